@@ -1,0 +1,45 @@
+#pragma once
+// The launcher's list file ("qav.dat") and its reader.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Error.h"
+
+// One launcher item, as the reader yields it. Texts are the file's bytes (ANSI
+// code page), unchanged.
+struct TItemRecord {
+  std::string Name;         // text 0: the launcher's name column
+  std::string Path;         // text 1: the target
+  std::string Params;       // text 2: command-line arguments
+  std::string WorkDir;      // text 3: working folder
+  std::string IconFile;     // text 4: file holding the icon
+  std::string Description;  // text 6: the launcher's description column
+  std::int32_t IconIndex = 0;  // number 1
+  std::int32_t ShowMode = 0;   // number 3: 1 minimised, 2 maximised, else normal
+  std::uint8_t IconFlag = 0;   // flag byte: 1 when the item has an icon of its own
+};
+
+// What the reader yields, in file order: each group, then each of its items.
+class IListConsumer {
+ public:
+  virtual ~IListConsumer() = default;
+  virtual void OnGroup(const std::string& folderName) = 0;
+  // `item` is valid only during the call.
+  virtual void OnItem(const TItemRecord& item) = 0;
+};
+
+// A list file that is damaged: a header, record or text running past its end,
+// or lengths that lead the scan astray. Raised after everything before the
+// damage has been yielded.
+class ListFormatError : public platform::Error {
+ public:
+  explicit ListFormatError(const std::string& ansiPath) : Error("ファイル %s の形式が正しくありません", ansiPath) {}
+};
+
+// Scans the list file at `ansiPath` once from its start and yields its groups
+// and items to `consumer`. Throws platform::FileOpenError when the file cannot
+// be opened, ListFormatError when it is malformed, platform::OutOfMemoryError
+// when a text cannot be held; an error from the consumer ends the scan and
+// reaches the caller. The file is closed on every path.
+void ReadListFile(const std::string& ansiPath, IListConsumer& consumer);

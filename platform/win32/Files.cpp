@@ -1,0 +1,85 @@
+#include <windows.h>
+
+#include <climits>
+
+#include "platform/Error.h"
+#include "platform/Platform.h"
+
+namespace platform {
+
+namespace {
+// CreateFile's "no handle" is INVALID_HANDLE_VALUE, not NULL.
+const std::intptr_t kNoHandle = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+
+HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+}  // namespace
+
+ReadOnlyFile ReadOnlyFile::Open(const std::string& ansiPath) {
+  // Share mode 0: while the list is being read nobody else may open it, and a
+  // list that another program holds open cannot be opened here.
+  HANDLE file = CreateFileA(ansiPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw FileOpenError(ansiPath);
+  return ReadOnlyFile(reinterpret_cast<std::intptr_t>(file));
+}
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
+
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
+ReadOnlyFile::~ReadOnlyFile() { Close(); }
+
+void ReadOnlyFile::Close() noexcept {
+  if (handle_ != kNoHandle) CloseHandle(AsHandle(handle_));
+  handle_ = kNoHandle;
+}
+
+std::int64_t ReadOnlyFile::Size() const {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(AsHandle(handle_), &size)) throw Error("ファイルの大きさを読めません");
+  return size.QuadPart;
+}
+
+std::size_t ReadOnlyFile::ReadAt(std::int64_t offset, void* buffer, std::size_t byteCount) const {
+  std::size_t done = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (done < byteCount) {
+    LARGE_INTEGER at{};
+    at.QuadPart = offset + static_cast<std::int64_t>(done);
+    if (!SetFilePointerEx(AsHandle(handle_), at, nullptr, FILE_BEGIN)) throw Error("ファイルを読めません");
+    const std::size_t left = byteCount - done;
+    const DWORD want = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+    DWORD got = 0;
+    if (!ReadFile(AsHandle(handle_), out + done, want, &got, nullptr)) throw Error("ファイルを読めません");
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+std::string ExecutablePath() {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    if (path.size() >= 32768) return {};
+    path.resize(path.size() * 2);
+  }
+}
+
+bool SetCurrentFolder(const std::string& ansiPath) { return SetCurrentDirectoryA(ansiPath.c_str()) != FALSE; }
+
+bool CreateFolder(const std::string& ansiPath) { return CreateDirectoryA(ansiPath.c_str(), nullptr) != FALSE; }
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+// Writes one Windows shortcut through a shell link object.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+
+// Makes the shell link object for one shortcut; the default is the platform's.
+using ShellLinkFactory = std::function<std::unique_ptr<platform::ShellLink>()>;
+
+// Writes the shortcut `LinkFolder` + "\" + `LinkName` to `Target`. Texts are
+// ANSI and handed on up to their first zero byte. Throws only when the shell
+// link object cannot be created (platform::ComError,
+// platform::InterfaceNotSupportedError); a failed save passes silently.
+void MakeShortcut(const std::string& Target, const std::string& LinkFolder, const std::string& Arguments,
+                  const std::string& WorkDir, const std::string& IconFile, std::int32_t IconIndex, bool HasIcon,
+                  const std::string& LinkName, std::int32_t ShowMode);
+
+// The same with the shell link objects taken from `factory`.
+void MakeShortcut(const ShellLinkFactory& factory, const std::string& Target, const std::string& LinkFolder,
+                  const std::string& Arguments, const std::string& WorkDir, const std::string& IconFile,
+                  std::int32_t IconIndex, bool HasIcon, const std::string& LinkName, std::int32_t ShowMode);

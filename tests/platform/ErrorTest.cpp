@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include "platform/Error.h"
+
+TEST(Error, FileOpenErrorNamesThePath) {
+  const platform::FileOpenError error("C:\\\x95\x5C\\qav.dat");  // C:\表\qav.dat
+  EXPECT_EQ(error.Message(), u"ファイル C:\\表\\qav.dat は開けません");
+  EXPECT_STREQ(error.what(), "ファイル C:\\表\\qav.dat は開けません");
+  EXPECT_EQ(error.AnsiArgument(), "C:\\\x95\x5C\\qav.dat");
+}
+
+TEST(Error, FixedMessages) {
+  EXPECT_EQ(platform::OutOfMemoryError().Message(), u"メモリが足りません");
+  EXPECT_EQ(platform::InterfaceNotSupportedError().Message(), u"Interface はサポートされていません");
+  const platform::ComError com(static_cast<long>(0x80040154), "クラスが登録されていません");
+  EXPECT_EQ(com.Code(), static_cast<long>(0x80040154));
+  EXPECT_EQ(com.Message(), u"クラスが登録されていません");
+}
+
+TEST(Error, ArgumentIsNotAFormat) {
+  // A "%s" inside the path is text, not a second placeholder.
+  const platform::FileOpenError error("a%sb");
+  EXPECT_EQ(error.Message(), u"ファイル a%sb は開けません");
+}
