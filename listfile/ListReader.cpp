@@ -1,1 +1,271 @@
-// placeholder
+#include "listfile/ListReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "platform/Platform.h"
+
+// The list file, as far as the reader uses it. All numbers are 32-bit
+// little-endian two's-complement integers; positions fit in 32 bits, so the
+// file is smaller than 2 GiB.
+//
+// Counted string: a length L that counts the text plus one terminating byte,
+// then the text (L - 1 bytes, none when L <= 1), then the terminating byte.
+// The texts are ANSI code page bytes, taken as they stand.
+//
+// Group chunk, offsets from its tag:
+//   0       4  "PGDT"
+//   4       4  chunk length K: bytes of the chunk after this field;
+//              the chunk ends at E = 8 + K
+//   8       4  word, not interpreted
+//   12      4  group name length L; n = L - 1, or 0 when L <= 0
+//   16      n  group name
+//   16+n    1  terminating byte
+//   17+n    4  word, not interpreted
+//   21+n       first item record (only when K > 300)
+//
+// Item record, offsets from its length field:
+//   0       4  record length N: bytes of the record after this field;
+//              the record ends at R = 4 + N
+//   4       4  word, not interpreted
+//   8          eight texts 0..7: counted string + 4-byte word each (9 + n bytes)
+//              then a 4-byte word, not interpreted
+//              six numbers 0..5: 4-byte value + 8 bytes, not interpreted
+//              flag byte
+// Records of a chunk are separated by one 4-byte word; the last one ends at E.
+//
+// Anything between chunks is stepped over 4 bytes at a time, counted from the
+// start of the file and from the end of each chunk.
+//
+// A file that breaks these rules is taken up to the first damage and then
+// reported as malformed (ListFormatError); everything yielded before stays.
+// The damage the reader detects, in the order it meets it:
+//   - a chunk header (K up to the word after the group name) that does not lie
+//     wholly in the file;
+//   - K <= -8: the chunk would end at or before its own tag, and the scan
+//     would come back to that tag;
+//   - in a chunk with K > 300, a record whose length field does not lie wholly
+//     inside the chunk (the chain has passed E);
+//   - N <= -8: the next record would start at or before this one;
+//   - a record ending beyond E (the chain passes E) or beyond the end of the file;
+//   - a text, skipped word, number or flag byte that does not lie in the file.
+// With these rules tag positions and record starts only ever grow, so the
+// scan ends, and no byte beyond the end of the file is read.
+//
+// Not damage: a last 1 to 3 bytes too short for a tag, and a chunk with
+// K <= 300 whose end lies beyond the end of the file (its body is never read).
+// A chunk with -8 < K <= 300 whose end lies inside its own header makes the
+// scan step on from there, over the header's bytes, as from any chunk end.
+
+namespace {
+
+constexpr std::int64_t kLargestFileBytes = std::numeric_limits<std::int32_t>::max();
+constexpr std::size_t kWindowBytes = 64 * 1024;
+constexpr std::int32_t kLargestChunkWithoutItems = 300;
+// A length of -8 would lead back to the field's own start, anything lower to
+// before it.
+constexpr std::int32_t kLowestForwardLength = -7;
+constexpr char kChunkTag[4] = {'P', 'G', 'D', 'T'};
+constexpr char kFirstGroupFolder[] = "_static";
+constexpr std::size_t kRecordTailBytes = 4 + 6 * 12 + 1;
+
+std::int32_t ReadI32LE(const unsigned char* bytes) {
+  const std::uint32_t value = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+                              std::uint32_t{bytes[3]} << 24;
+  return static_cast<std::int32_t>(value);
+}
+
+// The file through a window of kWindowBytes: every read is checked against
+// what remains of the file, and the bytes come from the window, refilled only
+// when a read leaves it.
+class ListCursor {
+ public:
+  ListCursor(const platform::ReadOnlyFile& file, std::int64_t fileBytes, const std::string& ansiPath)
+      : file_(file), fileBytes_(fileBytes), ansiPath_(ansiPath) {
+    try {
+      window_.resize(kWindowBytes);
+    } catch (const std::bad_alloc&) {
+      throw platform::OutOfMemoryError();
+    }
+  }
+
+  std::int64_t Position() const { return position_; }
+  // Negative once the scan has been sent beyond the end of the file.
+  std::int64_t Remaining() const { return fileBytes_ - position_; }
+  void Seek(std::int64_t position) { position_ = position; }
+
+  [[noreturn]] void Malformed() const { throw ListFormatError(ansiPath_); }
+
+  // The next `byteCount` bytes (at most kWindowBytes), after which the
+  // position lies past them. Malformed when the file has fewer left.
+  const unsigned char* Take(std::size_t byteCount) {
+    if (!InWindow(byteCount)) Refill(byteCount);
+    const unsigned char* bytes = window_.data() + static_cast<std::size_t>(position_ - windowStart_);
+    position_ += static_cast<std::int64_t>(byteCount);
+    return bytes;
+  }
+
+  bool AtTag() {
+    const unsigned char* bytes = Take(4);
+    return std::memcmp(bytes, kChunkTag, sizeof kChunkTag) == 0;
+  }
+
+  std::int32_t ReadI32LE() { return ::ReadI32LE(Take(4)); }
+
+  void Skip(std::int64_t byteCount) {
+    if (byteCount > Remaining()) Malformed();
+    position_ += byteCount;
+  }
+
+  // Reads a counted string's length and text into `text` (its capacity reused),
+  // then steps over the terminating byte and the word after it.
+  void ReadCountedText(std::string& text) {
+    const std::int64_t textBytes = TextBytes(ReadI32LE());
+    if (textBytes > Remaining()) Malformed();  // before any allocation
+    const auto byteCount = static_cast<std::size_t>(textBytes);
+    try {
+      if (InWindow(byteCount + 5)) {
+        text.assign(reinterpret_cast<const char*>(Take(byteCount + 5)), byteCount);
+        return;
+      }
+      text.clear();
+      for (std::size_t left = byteCount; left > 0;) {
+        const std::size_t piece = std::min(left, kWindowBytes);
+        text.append(reinterpret_cast<const char*>(Take(piece)), piece);
+        left -= piece;
+      }
+    } catch (const std::bad_alloc&) {
+      throw platform::OutOfMemoryError();
+    }
+    Skip(5);
+  }
+
+  void SkipCountedText() {
+    Skip(TextBytes(ReadI32LE()));
+    Skip(5);
+  }
+
+ private:
+  static std::int64_t TextBytes(std::int32_t length) { return length > 0 ? std::int64_t{length} - 1 : 0; }
+
+  // The window never reaches beyond the end of the file, so bytes found in it
+  // need no further check.
+  bool InWindow(std::size_t byteCount) const {
+    return position_ >= windowStart_ && windowEnd_ - position_ >= static_cast<std::int64_t>(byteCount);
+  }
+
+  void Refill(std::size_t byteCount) {
+    if (static_cast<std::int64_t>(byteCount) > Remaining()) Malformed();
+    const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(Remaining(), kWindowBytes));
+    windowStart_ = position_;
+    windowEnd_ = position_;
+    const std::size_t got = file_.ReadAt(position_, window_.data(), want);
+    // The size was taken at the start; a file that has since shrunk cannot be
+    // read as it was measured, and zeros must not stand in for its bytes.
+    if (got < byteCount) throw platform::Error("ファイルを読めません");
+    windowEnd_ = windowStart_ + static_cast<std::int64_t>(got);
+  }
+
+  const platform::ReadOnlyFile& file_;
+  const std::int64_t fileBytes_;
+  const std::string& ansiPath_;
+  std::vector<unsigned char> window_;
+  std::int64_t windowStart_ = 0;
+  std::int64_t windowEnd_ = 0;
+  std::int64_t position_ = 0;
+};
+
+class ListScanner {
+ public:
+  ListScanner(ListCursor& cursor, IListConsumer& consumer) : cursor_(cursor), consumer_(consumer) {}
+
+  void Run() {
+    bool firstChunk = true;
+    // A last 1 to 3 bytes cannot hold a tag: the list simply ends there.
+    while (cursor_.Remaining() >= 4) {
+      if (!cursor_.AtTag()) continue;
+      ReadChunk(firstChunk);
+      firstChunk = false;
+    }
+  }
+
+ private:
+  void ReadChunk(bool firstChunk) {
+    const std::int32_t chunkLength = cursor_.ReadI32LE();
+    if (chunkLength < kLowestForwardLength) cursor_.Malformed();
+    const std::int64_t chunkEnd = cursor_.Position() + chunkLength;
+
+    cursor_.Skip(4);
+    // The first chunk's stored name is never used, so it is only stepped over.
+    if (firstChunk) {
+      cursor_.SkipCountedText();
+      consumer_.OnGroup(kFirstGroupFolder);
+    } else {
+      cursor_.ReadCountedText(groupName_);
+      consumer_.OnGroup(groupName_);
+    }
+
+    if (chunkLength > kLargestChunkWithoutItems) {
+      for (;;) {
+        const std::int64_t recordEnd = ReadRecord(chunkEnd);
+        consumer_.OnItem(item_);
+        if (recordEnd == chunkEnd) break;
+        cursor_.Seek(recordEnd);
+        cursor_.Skip(4);
+      }
+    }
+    cursor_.Seek(chunkEnd);
+  }
+
+  // Reads the record at the current position into item_; returns its end.
+  std::int64_t ReadRecord(std::int64_t chunkEnd) {
+    // The chain has passed the chunk's end when the next length field no
+    // longer lies inside the chunk.
+    if (chunkEnd - cursor_.Position() < 4) cursor_.Malformed();
+    const std::int32_t recordLength = cursor_.ReadI32LE();
+    if (recordLength < kLowestForwardLength) cursor_.Malformed();
+    const std::int64_t recordEnd = cursor_.Position() + recordLength;
+    if (recordEnd > chunkEnd) cursor_.Malformed();
+    if (recordEnd - cursor_.Position() > cursor_.Remaining()) cursor_.Malformed();
+
+    cursor_.Skip(4);
+    cursor_.ReadCountedText(item_.Name);         // text 0
+    cursor_.ReadCountedText(item_.Path);         // text 1
+    cursor_.ReadCountedText(item_.Params);       // text 2
+    cursor_.ReadCountedText(item_.WorkDir);      // text 3
+    cursor_.ReadCountedText(item_.IconFile);     // text 4
+    cursor_.SkipCountedText();                   // text 5, not used
+    cursor_.ReadCountedText(item_.Description);  // text 6
+    cursor_.SkipCountedText();                   // text 7, not used
+    // A word, then six numbers of 12 bytes each (the value first), then the
+    // flag byte.
+    const unsigned char* tail = cursor_.Take(kRecordTailBytes);
+    item_.IconIndex = ReadI32LE(tail + 4 + 1 * 12);  // number 1
+    item_.ShowMode = ReadI32LE(tail + 4 + 3 * 12);   // number 3
+    item_.IconFlag = tail[4 + 6 * 12];
+    return recordEnd;
+  }
+
+  ListCursor& cursor_;
+  IListConsumer& consumer_;
+  // One group name and one item in hand, their texts' storage reused from
+  // record to record.
+  std::string groupName_;
+  TItemRecord item_;
+};
+
+}  // namespace
+
+void ReadListFile(const std::string& ansiPath, IListConsumer& consumer) {
+  const platform::ReadOnlyFile file = platform::ReadOnlyFile::Open(ansiPath);
+  const std::int64_t fileBytes = file.Size();
+  // Positions in the list are 32-bit: a larger file cannot be a list, and
+  // scanning only a part of it would pass off a partial result as complete.
+  if (fileBytes > kLargestFileBytes) throw ListFormatError(ansiPath);
+  ListCursor cursor(file, fileBytes, ansiPath);
+  ListScanner scanner(cursor, consumer);
+  scanner.Run();
+}

@@ -39,7 +39,8 @@ class ListFormatError : public platform::Error {
 
 // Scans the list file at `ansiPath` once from its start and yields its groups
 // and items to `consumer`. Throws platform::FileOpenError when the file cannot
-// be opened, ListFormatError when it is malformed, platform::OutOfMemoryError
+// be opened, ListFormatError when it is malformed (also, before yielding
+// anything, when it is 2 GiB or larger), platform::OutOfMemoryError
 // when a text cannot be held; an error from the consumer ends the scan and
 // reaches the caller. The file is closed on every path.
 void ReadListFile(const std::string& ansiPath, IListConsumer& consumer);

@@ -1,0 +1,62 @@
+// Writes a handful of well-formed lists into a folder, as the first corpus for
+// the list reader's fuzzer: list-seed-maker FOLDER
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/ListFileBuilder.h"
+
+using testsupport::ListChunk;
+using testsupport::ListFileBuilder;
+using testsupport::ListRecord;
+using testsupport::MakeListRecord;
+
+namespace {
+
+ListRecord Item(const std::string& name, std::size_t paddingBytes) {
+  ListRecord record = MakeListRecord(name, "C:\\Windows\\" + name + ".exe", "/a", "C:\\Windows", "", "desc");
+  record.numbers = {0, 1, 0, 2, 0, 0};
+  record.flag = 1;
+  record.padding = std::string(paddingBytes, '\0');
+  return record;
+}
+
+ListChunk Chunk(const std::string& name, std::vector<ListRecord> records) {
+  ListChunk chunk;
+  chunk.name = name;
+  chunk.records = std::move(records);
+  return chunk;
+}
+
+void Write(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
+  std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: list-seed-maker FOLDER\n");
+    return 2;
+  }
+  const std::filesystem::path folder(argv[1]);
+  std::filesystem::create_directories(folder);
+
+  Write(folder, "one-group", ListFileBuilder().Chunk(Chunk("g", {Item("notepad", 140)})).Bytes());
+  Write(folder, "small-chunk", ListFileBuilder().Chunk(Chunk("empty", {})).Bytes());
+  Write(folder, "three-groups",
+        ListFileBuilder()
+            .Raw("head")
+            .Chunk(Chunk("first", {Item("a", 140), Item("b", 3)}))
+            .Chunk(Chunk("\x83\x81\x83\x82", {}))
+            .Raw("junk")
+            .Chunk(Chunk("tools", {Item("c", 150), Item("d", 0), Item("e", 1)}))
+            .Raw("xy")
+            .Bytes());
+  Write(folder, "misaligned",
+        ListFileBuilder().Chunk(Chunk("x", {Item("a", 140)})).Raw("abc").Chunk(Chunk("y", {Item("b", 140)})).Bytes());
+  return 0;
+}

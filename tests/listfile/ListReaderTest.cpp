@@ -1,0 +1,335 @@
+#include "listfile/ListReader.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Error.h"
+#include "platform/Platform.h"
+#include "platform/Text.h"
+#include "tests/listfile/RecordingConsumer.h"
+#include "tests/support/ListFileBuilder.h"
+#include "tests/support/TempFolder.h"
+
+using listfiletest::ExpectedItemEvent;
+using listfiletest::GroupEvent;
+using listfiletest::ScanBytes;
+using testsupport::ListChunk;
+using testsupport::ListFileBuilder;
+using testsupport::ListRecord;
+using testsupport::ListText;
+using testsupport::MakeListRecord;
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+// Room after the flag byte, so that a chunk with one such record is longer
+// than 300 bytes whatever its texts.
+ListRecord Roomy(ListRecord record) {
+  record.padding = std::string(140, '.');
+  return record;
+}
+
+ListRecord Item(const std::string& name) { return Roomy(MakeListRecord(name, "C:\\" + name + ".exe")); }
+
+ListChunk Chunk(ListText name, std::vector<ListRecord> records = {}) {
+  ListChunk chunk;
+  chunk.name = std::move(name);
+  chunk.records = std::move(records);
+  return chunk;
+}
+
+struct ListCase {
+  std::string what;
+  std::string bytes;
+  Events expected;
+};
+
+std::vector<ListCase> EdgeCases() {
+  std::vector<ListCase> cases;
+
+  cases.push_back({"empty file", "", {}});
+  cases.push_back({"no tag on a step", "abcdxPGDTxyz\x01\x02\x03", {}});
+  cases.push_back({"tag in lower case", ListFileBuilder().Raw("pgdt").Word(20).Raw(std::string(20, '\0')).Bytes(), {}});
+  cases.push_back({"a last partial tag", ListFileBuilder().Chunk(Chunk("g")).Raw("PGD").Bytes(), {"G:_static"}});
+
+  {
+    const ListRecord item = Item("a");
+    cases.push_back({"one small chunk yields _static and no items",
+                     ListFileBuilder().Chunk(Chunk("stored")).Bytes(),
+                     {"G:_static"}});
+    ListChunk capped = Chunk("stored", {item});
+    capped.length = 300;
+    cases.push_back({"K = 300 reads no records even when they follow",
+                     ListFileBuilder().Chunk(capped).Bytes(),
+                     {"G:_static"}});
+    ListChunk small = Chunk("stored");
+    small.length = 300;
+    cases.push_back({"K <= 300 whose end lies beyond the file is no damage",
+                     ListFileBuilder().Chunk(small).Raw("x").Bytes(),
+                     {"G:_static"}});
+  }
+
+  {
+    // 170 + name + texts: a one-item chunk with 131 such bytes is 301 long.
+    ListRecord exact = MakeListRecord(std::string(100, 'n'), std::string(30, 'p'));
+    ListFileBuilder at301;
+    at301.Chunk(Chunk("g", {exact}));
+    EXPECT_EQ(at301.Chunks()[0].length, 301);
+    cases.push_back({"K = 301 reads its record", at301.Bytes(), {"G:_static", ExpectedItemEvent(exact)}});
+
+    ListRecord shorter = MakeListRecord(std::string(99, 'n'), std::string(30, 'p'));
+    ListFileBuilder at300;
+    at300.Chunk(Chunk("g", {shorter}));
+    EXPECT_EQ(at300.Chunks()[0].length, 300);
+    cases.push_back({"a well-formed one-item chunk of 300 bytes hides its item", at300.Bytes(), {"G:_static"}});
+  }
+
+  {
+    const ListRecord a = Item("a");
+    const ListRecord b = Item("b");
+    const ListRecord c = Item("c");
+    cases.push_back({"the first chunk's stored name is never used; a later one with the same name keeps it",
+                     ListFileBuilder().Chunk(Chunk("same", {a})).Chunk(Chunk("same", {b, c})).Bytes(),
+                     {"G:_static", ExpectedItemEvent(a), "G:same", ExpectedItemEvent(b), ExpectedItemEvent(c)}});
+    cases.push_back({"two later chunks with the same name give two groups",
+                     ListFileBuilder().Chunk(Chunk("first")).Chunk(Chunk("dup")).Chunk(Chunk("dup", {a})).Bytes(),
+                     {"G:_static", "G:dup", "G:dup", ExpectedItemEvent(a)}});
+    cases.push_back({"a chunk without items is yielded between others",
+                     ListFileBuilder().Chunk(Chunk("x", {a})).Chunk(Chunk("empty")).Chunk(Chunk("y", {b})).Bytes(),
+                     {"G:_static", ExpectedItemEvent(a), "G:empty", "G:y", ExpectedItemEvent(b)}});
+  }
+
+  {
+    // Lengths of 1, 0 and below give empty texts of 9 bytes each; the reader
+    // stays in step, as the fields after them and the next record show.
+    for (const std::int32_t length : {1, 0, -1, INT_MIN}) {
+      ListRecord empties = Roomy(ListRecord{});
+      for (ListText& text : empties.texts) text = ListText("", length);
+      empties.numbers = {10, 11, 12, 13, 14, 15};
+      empties.flag = 1;
+      const ListRecord after = Item("after");
+      cases.push_back({"text lengths of " + std::to_string(length),
+                       ListFileBuilder().Chunk(Chunk(ListText("", length))).Chunk(Chunk(ListText("", length), {empties, after})).Bytes(),
+                       {"G:_static", "G:", "I:||||||11|13|1", ExpectedItemEvent(after)}});
+    }
+  }
+
+  {
+    const ListRecord blank = Roomy(ListRecord{});
+    cases.push_back({"an item with every field empty is yielded",
+                     ListFileBuilder().Chunk(Chunk("g", {blank})).Bytes(),
+                     {"G:_static", "I:||||||0|0|0"}});
+  }
+
+  {
+    // The bytes between the flag byte and the record's end are skipped, even
+    // when they look like a chunk.
+    ListRecord longer = Item("long");
+    longer.padding = ListFileBuilder().Raw("PGDT").Word(0).Word(0).Text("inner").Raw(std::string(200, 'z')).Bytes();
+    const ListRecord next = Item("next");
+    cases.push_back({"a record longer than its fields",
+                     ListFileBuilder().Chunk(Chunk("g", {longer, next})).Bytes(),
+                     {"G:_static", ExpectedItemEvent(longer), ExpectedItemEvent(next)}});
+  }
+
+  {
+    const ListRecord a = Item("a");
+    const ListRecord b = Item("b");
+    for (const std::string& junk : {std::string("1234"), std::string("12345678"), std::string("PGD"),
+                                    std::string("1"), std::string("12345")}) {
+      const bool onStep = junk.size() % 4 == 0;
+      cases.push_back({"junk of " + std::to_string(junk.size()) + " bytes between chunks",
+                       ListFileBuilder().Chunk(Chunk("x", {a})).Raw(junk).Chunk(Chunk("y", {b})).Bytes(),
+                       onStep ? Events{"G:_static", ExpectedItemEvent(a), "G:y", ExpectedItemEvent(b)}
+                              : Events{"G:_static", ExpectedItemEvent(a)}});
+    }
+    // Steps count from the previous chunk's end, not from the file's start.
+    ListChunk odd = Chunk("x");
+    odd.padding = "o";
+    ListFileBuilder afterOdd;
+    afterOdd.Chunk(odd).Raw("1234").Chunk(Chunk("y", {b}));
+    EXPECT_NE(afterOdd.Chunks()[1].tag % 4, 0u);
+    cases.push_back({"steps count from the chunk's end", afterOdd.Bytes(),
+                     {"G:_static", "G:y", ExpectedItemEvent(b)}});
+  }
+
+  {
+    const ListRecord a = Item("a");
+    const ListRecord b = Item("b");
+    ListFileBuilder offStep;
+    offStep.Raw("ab").Chunk(Chunk("hidden", {a}));
+    offStep.Raw(std::string(4 - offStep.Size() % 4, '-')).Chunk(Chunk("found", {b}));
+    cases.push_back({"a tag off the steps is not found and is not the first chunk", offStep.Bytes(),
+                     {"G:_static", ExpectedItemEvent(b)}});
+  }
+
+  {
+    // K = -4 ends the chunk at its own length field; the scan steps on from
+    // there, through the header, to the chunk after it.
+    ListChunk back = Chunk("abc");
+    back.length = -4;
+    ListChunk lowest = Chunk("abc");
+    lowest.length = -7;
+    const ListRecord b = Item("b");
+    cases.push_back({"K = -4 steps on from inside the header",
+                     ListFileBuilder().Chunk(back).Chunk(Chunk("next", {b})).Bytes(),
+                     {"G:_static", "G:next", ExpectedItemEvent(b)}});
+    cases.push_back({"K = -7 ends the chunk one byte after its tag",
+                     ListFileBuilder().Chunk(lowest).Raw("1").Chunk(Chunk("next", {b})).Bytes(),
+                     {"G:_static", "G:next", ExpectedItemEvent(b)}});
+  }
+
+  {
+    cases.push_back({"terminating bytes and words are not interpreted",
+                     ListFileBuilder()
+                         .Chunk(Chunk(ListText{"n"}))
+                         .Chunk([] {
+                           ListRecord odd = Item("odd");
+                           for (ListText& text : odd.texts) {
+                             text.terminator = 'T';
+                             text.word = -1;
+                           }
+                           ListChunk chunk = Chunk(ListText{"named"}, {odd});
+                           chunk.name.terminator = 'Q';
+                           chunk.name.word = 0x54444750;
+                           return chunk;
+                         }())
+                         .Bytes(),
+                     {"G:_static", "G:named", "I:odd|C:\\odd.exe|||||0|0|0"}});
+  }
+
+  return cases;
+}
+
+}  // namespace
+
+TEST(ListReader, EdgeCases) {
+  for (const ListCase& testCase : EdgeCases()) {
+    SCOPED_TRACE(testCase.what);
+    const auto result = ScanBytes(testCase.bytes);
+    EXPECT_FALSE(result.formatError);
+    EXPECT_EQ(result.events, testCase.expected);
+  }
+}
+
+TEST(ListReader, MapsEveryItemField) {
+  ListRecord record;
+  for (std::size_t i = 0; i < record.texts.size(); ++i) record.texts[i] = "text" + std::to_string(i);
+  record.numbers = {100, 101, -102, 103, 104, 105};
+  record.flag = 1;
+  record.padding = std::string(100, '\0');
+  const auto result = ScanBytes(ListFileBuilder().Chunk(Chunk("g", {record})).Bytes());
+  ASSERT_FALSE(result.formatError);
+  EXPECT_EQ(result.events, (Events{"G:_static", "I:text0|text1|text2|text3|text4|text6|101|103|1"}));
+}
+
+TEST(ListReader, YieldsFlagAndShowModeAsStored) {
+  ListRecord record = Item("m");
+  record.numbers = {0, -5, 0, 2, 0, 0};
+  record.flag = 0xFF;
+  const auto result = ScanBytes(ListFileBuilder().Chunk(Chunk("g", {record})).Bytes());
+  ASSERT_FALSE(result.formatError);
+  EXPECT_EQ(result.events, (Events{"G:_static", "I:m|C:\\m.exe|||||-5|2|255"}));
+}
+
+TEST(ListReader, KeepsShiftJisBytesUnchanged) {
+  // 表示 and ソフト: second bytes 0x5C ("\") and 0x74 stay as they are.
+  const std::string group = "\x95\x5C\x8E\xA6";
+  const std::string name = "\x83\x5C\x83\x74\x83\x67";
+  const std::string path = "C:\\\x83\x5C\x83\x74\x83\x67\\\x95\x5C.exe";
+  const ListRecord record = Roomy(MakeListRecord(name, path, "/x \x83\x5C", "C:\\\x95\x5C", path, "\x90\xE0\x96\xBE"));
+  const auto result = ScanBytes(ListFileBuilder().Chunk(Chunk("first")).Chunk(Chunk(group, {record})).Bytes());
+  ASSERT_FALSE(result.formatError);
+  EXPECT_EQ(result.events, (Events{"G:_static", GroupEvent(group), "I:" + name + "|" + path + "|/x \x83\x5C|C:\\\x95\x5C|" +
+                                                                       path + "|\x90\xE0\x96\xBE|0|0|0"}));
+}
+
+TEST(ListReader, ReadsTextsLongerThanItsWindow) {
+  const std::string longName(200000, 'L');
+  const std::string longPath(70000, 'P');
+  const ListRecord record = MakeListRecord(longName, longPath);
+  const auto result =
+      ScanBytes(ListFileBuilder().Chunk(Chunk("a")).Chunk(Chunk(std::string(100000, 'g'), {record})).Bytes());
+  ASSERT_FALSE(result.formatError);
+  EXPECT_EQ(result.events, (Events{"G:_static", GroupEvent(std::string(100000, 'g')), ExpectedItemEvent(record)}));
+}
+
+TEST(ListReader, ConsumerErrorsEndTheScanAndTheFileIsClosed) {
+  ListFileBuilder list;
+  list.Chunk(Chunk("a", {Item("1"), Item("2")})).Chunk(Chunk("b", {Item("3")}));
+  // Events: G:_static, I:1, I:2, G:b, I:3.
+  for (const std::size_t throwAt : {0u, 1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE("consumer throws at event " + std::to_string(throwAt));
+    testsupport::TempFolder folder;
+    const std::string path = folder.AnsiPath() + "\\qav.dat";
+    testsupport::WriteFileBytes(path, list.Bytes());
+    listfiletest::RecordingConsumer consumer;
+    consumer.ThrowAtEvent(throwAt);
+    EXPECT_THROW(ReadListFile(path, consumer), std::runtime_error);
+    EXPECT_EQ(consumer.events.size(), throwAt) << "nothing is yielded after the consumer's error";
+    // A handle still open without sharing would make these fail on Windows.
+    EXPECT_NO_THROW(platform::ReadOnlyFile::Open(path));
+    std::error_code removeError;
+    EXPECT_TRUE(std::filesystem::remove(std::filesystem::path(platform::Utf8ToUtf16(folder.HostPath() + "/qav.dat")),
+                                        removeError))
+        << removeError.message();
+  }
+}
+
+TEST(ListReader, ClosesTheFileAfterAFormatError) {
+  testsupport::TempFolder folder;
+  const std::string path = folder.AnsiPath() + "\\qav.dat";
+  testsupport::WriteFileBytes(path, ListFileBuilder().Chunk(Chunk("a")).Raw("PGDT").Word(1000).Bytes());
+  listfiletest::RecordingConsumer consumer;
+  EXPECT_THROW(ReadListFile(path, consumer), ListFormatError);
+  EXPECT_EQ(consumer.events, (Events{"G:_static"}));
+  EXPECT_NO_THROW(platform::ReadOnlyFile::Open(path));
+}
+
+TEST(ListReader, FormatErrorNamesTheFile) {
+  testsupport::TempFolder folder;
+  const std::string path = folder.AnsiPath() + "\\\x95\x5C.dat";  // 表.dat
+  testsupport::WriteFileBytes(path, "PGDT\x01");
+  listfiletest::RecordingConsumer consumer;
+  try {
+    ReadListFile(path, consumer);
+    FAIL() << "a header cut short was taken";
+  } catch (const ListFormatError& error) {
+    EXPECT_EQ(error.Message(), u"ファイル " + platform::AnsiToUtf16(path) + u" の形式が正しくありません");
+  }
+}
+
+TEST(ListReader, MissingFileRaisesOpenErrorWithItsPath) {
+  testsupport::TempFolder folder;
+  for (const std::string& path : {folder.AnsiPath() + "\\nosuch.dat", folder.AnsiPath()}) {
+    SCOPED_TRACE(path);
+    listfiletest::RecordingConsumer consumer;
+    try {
+      ReadListFile(path, consumer);
+      FAIL() << "read a file that is not there";
+    } catch (const platform::FileOpenError& error) {
+      EXPECT_EQ(error.AnsiArgument(), path);
+      EXPECT_EQ(error.Message(), u"ファイル " + platform::AnsiToUtf16(path) + u" は開けません");
+    }
+    EXPECT_TRUE(consumer.events.empty());
+  }
+}
+
+TEST(ListReader, RefusesFilesOfTwoGibibytesOrMore) {
+  testsupport::TempFolder folder;
+  const std::string path = folder.AnsiPath() + "\\huge.dat";
+  testsupport::WriteFileBytes(path, ListFileBuilder().Chunk(Chunk("a", {Item("1")})).Bytes());
+  const std::filesystem::path hostPath(platform::Utf8ToUtf16(folder.HostPath() + "/huge.dat"));
+  std::error_code resizeError;
+  std::filesystem::resize_file(hostPath, std::uintmax_t{1} << 31, resizeError);  // sparse where the system allows
+  if (resizeError) GTEST_SKIP() << "cannot make a 2 GiB file here: " << resizeError.message();
+  listfiletest::RecordingConsumer consumer;
+  EXPECT_THROW(ReadListFile(path, consumer), ListFormatError);
+  EXPECT_TRUE(consumer.events.empty()) << "nothing is yielded from a file too large for a list";
+}

@@ -1,0 +1,27 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "listfile/ListReader.h"
+#include "platform/Error.h"
+#include "tests/listfile/RecordingConsumer.h"
+#include "tests/support/ListFileBuilder.h"
+#include "tests/support/TempFolder.h"
+
+TEST(ListReaderWin32, FileHeldWithoutSharingRaisesOpenError) {
+  testsupport::TempFolder folder;
+  const std::string path = folder.AnsiPath() + "\\qav.dat";
+  testsupport::ListChunk chunk;
+  chunk.name = "g";
+  testsupport::WriteFileBytes(path, testsupport::ListFileBuilder().Chunk(chunk).Bytes());
+
+  HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  listfiletest::RecordingConsumer consumer;
+  EXPECT_THROW(ReadListFile(path, consumer), platform::FileOpenError);
+  EXPECT_TRUE(consumer.events.empty());
+  CloseHandle(held);
+
+  ReadListFile(path, consumer);
+  EXPECT_EQ(consumer.events, (std::vector<std::string>{"G:_static"}));
+}
