@@ -1,1 +1,39 @@
-// placeholder
+#include "shortcut/MakeShortcut.h"
+
+#include <string_view>
+
+namespace {
+
+// SW_SHOWMINNOACTIVE and SW_SHOWMAXIMIZED; any other mode keeps the object's
+// default, a normal window.
+constexpr int kShowMinimisedNotActive = 7;
+constexpr int kShowMaximised = 3;
+
+}  // namespace
+
+void MakeShortcut(const ShellLinkFactory& factory, const std::string& Target, const std::string& LinkFolder,
+                  const std::string& Arguments, const std::string& WorkDir, const std::string& IconFile,
+                  std::int32_t IconIndex, bool HasIcon, const std::string& LinkName, std::int32_t ShowMode) {
+  // Released when this returns, also when a call below throws.
+  const std::unique_ptr<platform::ShellLink> link = factory();
+  link->SetArguments(Arguments.c_str());
+  link->SetPath(Target.c_str());
+  link->SetWorkingDirectory(WorkDir.c_str());
+  if (ShowMode == 1) {
+    link->SetShowCmd(kShowMinimisedNotActive);
+  } else if (ShowMode == 2) {
+    link->SetShowCmd(kShowMaximised);
+  }
+  if (HasIcon) link->SetIconLocation(IconFile.c_str(), IconIndex);
+  // The system takes the path as a zero-terminated string: it ends at the
+  // first zero byte, wherever that lies in the folder or the name.
+  const std::string linkPath = LinkFolder + "\\" + LinkName;
+  link->Save(platform::AnsiToUtf16(std::string_view(linkPath).substr(0, linkPath.find('\0'))));
+}
+
+void MakeShortcut(const std::string& Target, const std::string& LinkFolder, const std::string& Arguments,
+                  const std::string& WorkDir, const std::string& IconFile, std::int32_t IconIndex, bool HasIcon,
+                  const std::string& LinkName, std::int32_t ShowMode) {
+  MakeShortcut(platform::CreateShellLink, Target, LinkFolder, Arguments, WorkDir, IconFile, IconIndex, HasIcon,
+               LinkName, ShowMode);
+}

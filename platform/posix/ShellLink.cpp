@@ -1,5 +1,121 @@
-#include "platform/Error.h"
+// The posix build's shell link object: it keeps the properties the way the
+// Windows object does and writes the file itself (platform/ShellLinkFile.h).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
 #include "platform/Platform.h"
+#include "platform/ShellLinkFile.h"
+#include "platform/Text.h"
+
 namespace platform {
-std::unique_ptr<ShellLink> CreateShellLink() { throw Error("placeholder"); }
+
+namespace {
+
+// The host path of a UTF-16 program path: UTF-8 with "/" separators. In UTF-8
+// a byte 0x5C is always the character "\", so the swap is safe here.
+std::string HostPathOf(std::u16string_view path) {
+  std::string utf8 = Utf16ToUtf8(path.substr(0, path.find(u'\0')));
+  for (char& c : utf8) {
+    if (c == '\\') c = '/';
+  }
+  return utf8;
 }
+
+// Closes a descriptor and removes the temporary file unless it was kept.
+class TemporaryFile {
+ public:
+  TemporaryFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    Close();
+    if (!kept_) ::unlink(path_.c_str());
+  }
+  int Fd() const { return fd_; }
+  const std::string& Path() const { return path_; }
+  bool Close() {
+    if (fd_ < 0) return true;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    return closed;
+  }
+  void Keep() { kept_ = true; }
+
+ private:
+  int fd_;
+  std::string path_;
+  bool kept_ = false;
+};
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+// Writes `bytes` to `path` as a whole or not at all: the bytes go to a new file
+// beside it, which then replaces `path` in one step. A failure leaves an
+// existing file at `path` as it was and no temporary file behind.
+bool ReplaceFile(const std::string& path, const std::string& bytes) {
+  static std::atomic<unsigned> counter{0};
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // A short name of its own, so a long shortcut name cannot make it too long.
+    const std::string temporary = folder + ".qav2lnk-" + std::to_string(::getpid()) + "-" +
+                                  std::to_string(counter.fetch_add(1)) + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;  // e.g. the folder does not exist
+    }
+    TemporaryFile file(fd, temporary);
+    if (!WriteAll(file.Fd(), bytes) || !file.Close()) return false;
+    if (::rename(file.Path().c_str(), path.c_str()) != 0) return false;
+    file.Keep();
+    return true;
+  }
+  return false;
+}
+
+std::string TextOf(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
+
+class PosixShellLink final : public ShellLink {
+ public:
+  void SetArguments(const char* arguments) override { properties_.Arguments = TextOf(arguments); }
+  void SetPath(const char* path) override { properties_.Path = TextOf(path); }
+  void SetWorkingDirectory(const char* folder) override { properties_.WorkingDirectory = TextOf(folder); }
+  void SetShowCmd(int showCommand) override { properties_.ShowCommand = static_cast<std::uint32_t>(showCommand); }
+  void SetIconLocation(const char* iconFile, int iconIndex) override {
+    properties_.IconFile = TextOf(iconFile);
+    properties_.IconIndex = iconIndex;
+  }
+  void Save(const std::u16string& path) override {
+    const std::string hostPath = HostPathOf(path);
+    if (hostPath.empty()) return;
+    const std::string bytes = SerializeShellLink(properties_, {AnsiToUtf16, IsLeadByte});
+    // As with the Windows object, a failed save is not reported.
+    ReplaceFile(hostPath, bytes);
+  }
+
+ private:
+  ShellLinkProperties properties_;
+};
+
+}  // namespace
+
+std::unique_ptr<ShellLink> CreateShellLink() { return std::make_unique<PosixShellLink>(); }
+
+}  // namespace platform

@@ -1,5 +1,84 @@
+// The Windows shell's own link object, driven through IShellLinkA and IPersistFile.
+#include <windows.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <utility>
+
 #include "platform/Error.h"
 #include "platform/Platform.h"
+#include "platform/Text.h"
+#include "platform/win32/ComError.h"
+
 namespace platform {
-std::unique_ptr<ShellLink> CreateShellLink() { throw Error("placeholder"); }
-}
+
+namespace {
+
+// Owns one COM reference. Move-only; releases it at the end of its life.
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  ComPtr& operator=(ComPtr&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      p_ = std::exchange(other.p_, nullptr);
+    }
+    return *this;
+  }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  ~ComPtr() { Reset(); }
+
+  T* operator->() const { return p_; }
+  T* Get() const { return p_; }
+  // The slot for a call that hands out a new reference; the old one goes first.
+  void** Put() {
+    Reset();
+    return reinterpret_cast<void**>(&p_);
+  }
+  void Reset() {
+    if (p_ != nullptr) std::exchange(p_, nullptr)->Release();
+  }
+
+ private:
+  T* p_ = nullptr;
+};
+
+class Win32ShellLink final : public ShellLink {
+ public:
+  Win32ShellLink() {
+    const HRESULT created = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                                             IID_IUnknown, object_.Put());
+    if (FAILED(created)) throw ComError(created, ComErrorMessage(created));
+    if (FAILED(object_->QueryInterface(IID_IShellLinkA, link_.Put()))) throw InterfaceNotSupportedError();
+    if (FAILED(object_->QueryInterface(IID_IPersistFile, file_.Put()))) throw InterfaceNotSupportedError();
+  }
+
+  // The results of the setters and of the save are deliberately not examined:
+  // a shortcut that cannot be written is skipped without a message.
+  void SetArguments(const char* arguments) override { link_->SetArguments(arguments); }
+  void SetPath(const char* path) override { link_->SetPath(path); }
+  void SetWorkingDirectory(const char* folder) override { link_->SetWorkingDirectory(folder); }
+  void SetShowCmd(int showCommand) override { link_->SetShowCmd(showCommand); }
+  void SetIconLocation(const char* iconFile, int iconIndex) override { link_->SetIconLocation(iconFile, iconIndex); }
+  void Save(const std::u16string& path) override {
+    // FALSE: a save of a copy, the path does not become the object's file.
+    file_->Save(reinterpret_cast<LPCOLESTR>(path.c_str()), FALSE);
+  }
+
+ private:
+  // Declared in the order obtained, so they are released in reverse.
+  ComPtr<IUnknown> object_;
+  ComPtr<IShellLinkA> link_;
+  ComPtr<IPersistFile> file_;
+};
+
+}  // namespace
+
+std::unique_ptr<ShellLink> CreateShellLink() { return std::make_unique<Win32ShellLink>(); }
+
+}  // namespace platform

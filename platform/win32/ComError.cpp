@@ -1,0 +1,35 @@
+#include "platform/win32/ComError.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/Text.h"
+
+namespace platform {
+
+std::string CleanSystemMessage(std::u16string_view text) {
+  std::size_t length = text.size();
+  // Blanks and line breaks are the control range and the space; the system's
+  // texts end with ".\r\n" or ". " and the program shows them without it.
+  while (length > 0 && (text[length - 1] <= u' ' || text[length - 1] == u'.')) --length;
+  return Utf16ToUtf8(text.substr(0, length));
+}
+
+std::string ComErrorMessage(long code, std::u16string_view systemText) {
+  std::string message = CleanSystemMessage(systemText);
+  if (!message.empty()) return message;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%.8lx", static_cast<unsigned long>(code) & 0xFFFFFFFFul);
+  return std::string("OLE エラー ") + digits;
+}
+
+std::string ComErrorMessage(long code) {
+  wchar_t buffer[512];
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(code),
+                     0, buffer, static_cast<DWORD>(sizeof buffer / sizeof buffer[0]), nullptr);
+  return ComErrorMessage(code, std::u16string_view(reinterpret_cast<const char16_t*>(buffer), length));
+}
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+// The posix build's own shell link object.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/Platform.h"
+#include "platform/ShellLinkFile.h"
+#include "platform/Text.h"
+#include "tests/support/TempFolder.h"
+
+using testsupport::TempFolder;
+
+namespace {
+
+// Lets writes past `byteCount` fail for as long as it lives (also for root,
+// unlike a read-only folder). SIGXFSZ is ignored so the write reports EFBIG.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t byteCount) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = byteCount;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+std::size_t EntriesIn(const std::string& hostFolder) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(hostFolder)) ++count;
+  return count;
+}
+
+}  // namespace
+
+TEST(PosixShellLink, WritesTheSerialisedPropertiesOfItsSetters) {
+  TempFolder folder;
+  const auto link = platform::CreateShellLink();
+  link->SetArguments("-x foo");
+  link->SetPath("C:\\Tools\\calc.exe");
+  link->SetWorkingDirectory("C:\\Tools");
+  link->SetShowCmd(7);
+  link->SetIconLocation("C:\\Tools\\icons.dll", 3);
+  link->Save(platform::AnsiToUtf16(folder.AnsiPath() + "\\calc.lnk"));
+
+  platform::ShellLinkProperties expected;
+  expected.Path = "C:\\Tools\\calc.exe";
+  expected.Arguments = "-x foo";
+  expected.WorkingDirectory = "C:\\Tools";
+  expected.IconFile = "C:\\Tools\\icons.dll";
+  expected.IconIndex = 3;
+  expected.ShowCommand = 7;
+  EXPECT_EQ(testsupport::ReadFileBytes(folder.AnsiPath() + "\\calc.lnk"),
+            platform::SerializeShellLink(expected, {platform::AnsiToUtf16, platform::IsLeadByte}));
+}
+
+TEST(PosixShellLink, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  TempFolder folder;
+  const std::string path = folder.AnsiPath() + "\\a.lnk";
+  testsupport::WriteFileBytes(path, "old shortcut");
+  const auto link = platform::CreateShellLink();
+  link->SetPath(("C:\\" + std::string(200, 'x')).c_str());
+  {
+    const FileSizeLimit limit(64);  // the file is larger, so its write fails halfway
+    link->Save(platform::AnsiToUtf16(path));
+  }
+  EXPECT_EQ(testsupport::ReadFileBytes(path), "old shortcut");
+  EXPECT_EQ(EntriesIn(folder.HostPath()), 1u);
+
+  link->Save(platform::AnsiToUtf16(path));
+  EXPECT_NE(testsupport::ReadFileBytes(path), "old shortcut") << "without the limit the same save succeeds";
+}
+
+TEST(PosixShellLink, ASaveOverAFolderFailsAndKeepsIt) {
+  TempFolder folder;
+  const std::string path = folder.AnsiPath() + "\\taken.lnk";
+  ASSERT_TRUE(platform::CreateFolder(path));
+  const auto link = platform::CreateShellLink();
+  link->SetPath("C:\\a.exe");
+  link->Save(platform::AnsiToUtf16(path));
+  EXPECT_TRUE(std::filesystem::is_directory(folder.HostPath() + "/taken.lnk"));
+  EXPECT_EQ(EntriesIn(folder.HostPath()), 1u) << "no temporary file left behind";
+}

@@ -1,0 +1,86 @@
+// The Windows build's shell link object: the shell's own, and its errors.
+#include <windows.h>
+#include <objbase.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "platform/Error.h"
+#include "platform/Platform.h"
+#include "platform/win32/ComError.h"
+#include "tests/support/LinkFileReader.h"
+#include "tests/support/TempFolder.h"
+
+// The tests' main has entered a single-threaded apartment on this thread, as
+// the program's main does.
+TEST(Win32ShellLink, CreatesAndSavesThroughTheShell) {
+  testsupport::TempFolder folder;
+  const std::string path = folder.AnsiPath() + "\\calc.lnk";
+  {
+    const auto link = platform::CreateShellLink();
+    link->SetArguments("-x foo");
+    link->SetPath("C:\\Tools\\calc.exe");
+    link->SetShowCmd(3);
+    link->Save(platform::AnsiToUtf16(path));
+  }
+  const auto file = testsupport::ParseLinkFile(testsupport::ReadFileBytes(path));
+  ASSERT_TRUE(file.linkInfo.has_value());
+  EXPECT_EQ(file.linkInfo->localBasePath, "C:\\Tools\\calc.exe");
+  EXPECT_EQ(file.showCommand, 3u);
+  ASSERT_TRUE(file.arguments.has_value());
+  EXPECT_EQ(testsupport::WithoutTrailingNul(file.arguments->value), u"-x foo");
+}
+
+TEST(Win32ShellLink, CreationWithoutComRaisesComError) {
+  // A thread that never initialised COM cannot create the object.
+  bool raised = false;
+  long code = 0;
+  std::string message;
+  std::thread([&] {
+    try {
+      platform::CreateShellLink();
+    } catch (const platform::ComError& error) {
+      raised = true;
+      code = error.Code();
+      message = error.what();
+    }
+  }).join();
+  ASSERT_TRUE(raised);
+  EXPECT_EQ(code, static_cast<long>(CO_E_NOTINITIALIZED));
+  EXPECT_EQ(message, platform::ComErrorMessage(code));
+  ASSERT_FALSE(message.empty());
+  EXPECT_NE(message.back(), '.');
+  EXPECT_NE(message.back(), '\n');
+}
+
+TEST(ComErrorMessage, CleansTheSystemText) {
+  const struct {
+    std::u16string text;
+    std::string expected;
+  } cases[] = {
+      {u"Class not registered.\r\n", "Class not registered"},
+      {u"Class not registered. \r\n", "Class not registered"},
+      {u"Unspecified error\r\n", "Unspecified error"},
+      {u"e.g. inner stops stay...", "e.g. inner stops stay"},
+      {u"クラスが登録されていません。\r\n", "クラスが登録されていません。"},
+      {u"  leading blanks stay\t", "  leading blanks stay"},
+      {u"...\r\n", ""},
+      {u"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(platform::CleanSystemMessage(c.text), c.expected);
+  }
+}
+
+TEST(ComErrorMessage, FallsBackToTheCodeInHexadecimal) {
+  EXPECT_EQ(platform::ComErrorMessage(static_cast<long>(0x80040154u), u""), "OLE エラー 80040154");
+  EXPECT_EQ(platform::ComErrorMessage(static_cast<long>(0x8004DEADu), u".\r\n"), "OLE エラー 8004dead");
+  EXPECT_EQ(platform::ComErrorMessage(0x1F, u""), "OLE エラー 0000001f");
+  EXPECT_EQ(platform::ComErrorMessage(static_cast<long>(0x80040154u), u"Class not registered.\r\n"),
+            "Class not registered");
+  // A code the system has no text for.
+  EXPECT_EQ(platform::ComErrorMessage(static_cast<long>(0x8004DEADu)), "OLE エラー 8004dead");
+}

@@ -1,0 +1,165 @@
+#include "shortcut/MakeShortcut.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Error.h"
+#include "platform/Platform.h"
+
+namespace {
+
+// What a recording shell link object saw, kept outside it so that it can be
+// checked after the object is gone.
+struct Recording {
+  std::vector<std::string> calls;
+  std::u16string savedPath;
+  int created = 0;
+  int destroyed = 0;
+  std::string failingCall;  // the call, by name, that throws
+};
+
+class RecordingLink final : public platform::ShellLink {
+ public:
+  explicit RecordingLink(Recording& recording) : recording_(recording) { ++recording_.created; }
+  ~RecordingLink() override { ++recording_.destroyed; }
+
+  void SetArguments(const char* arguments) override { Record("SetArguments", arguments); }
+  void SetPath(const char* path) override { Record("SetPath", path); }
+  void SetWorkingDirectory(const char* folder) override { Record("SetWorkingDirectory", folder); }
+  void SetShowCmd(int showCommand) override { Record("SetShowCmd", std::to_string(showCommand)); }
+  void SetIconLocation(const char* iconFile, int iconIndex) override {
+    Record("SetIconLocation", std::string(iconFile) + "," + std::to_string(iconIndex));
+  }
+  void Save(const std::u16string& path) override {
+    recording_.savedPath = path;
+    Record("Save", "");
+  }
+
+ private:
+  void Record(const std::string& name, const std::string& value) {
+    recording_.calls.push_back(name + "(" + value + ")");
+    if (name == recording_.failingCall) throw std::runtime_error("failed: " + name);
+  }
+  Recording& recording_;
+};
+
+ShellLinkFactory RecordingFactory(Recording& recording) {
+  return [&recording] { return std::make_unique<RecordingLink>(recording); };
+}
+
+}  // namespace
+
+TEST(MakeShortcut, CallsTheObjectInOrder) {
+  Recording recording;
+  MakeShortcut(RecordingFactory(recording), "C:\\Tools\\calc.exe", "C:\\Out\\_static", "-x foo", "C:\\Tools",
+               "C:\\Tools\\icons.dll", 3, true, "Calc.lnk", 1);
+  const std::vector<std::string> expected = {
+      "SetArguments(-x foo)",   "SetPath(C:\\Tools\\calc.exe)",         "SetWorkingDirectory(C:\\Tools)",
+      "SetShowCmd(7)",          "SetIconLocation(C:\\Tools\\icons.dll,3)", "Save()",
+  };
+  EXPECT_EQ(recording.calls, expected);
+  EXPECT_EQ(recording.savedPath, u"C:\\Out\\_static\\Calc.lnk");
+  EXPECT_EQ(recording.created, 1);
+  EXPECT_EQ(recording.destroyed, 1) << "the object is released before MakeShortcut returns";
+}
+
+TEST(MakeShortcut, HandsOnEmptyTextsAndSetsNoShowCommandOrIconUnlessAsked) {
+  Recording recording;
+  MakeShortcut(RecordingFactory(recording), "", "F", "", "", "C:\\icon.ico", 5, false, ".lnk", 0);
+  const std::vector<std::string> expected = {"SetArguments()", "SetPath()", "SetWorkingDirectory()", "Save()"};
+  EXPECT_EQ(recording.calls, expected) << "no icon location whatever IconFile and IconIndex hold";
+  EXPECT_EQ(recording.savedPath, u"F\\.lnk");
+}
+
+TEST(MakeShortcut, MapsShowModesToShowCommands) {
+  const struct {
+    std::int32_t showMode;
+    const char* showCall;  // nullptr: no SetShowCmd
+  } cases[] = {{1, "SetShowCmd(7)"}, {2, "SetShowCmd(3)"}, {0, nullptr},          {3, nullptr},
+               {-1, nullptr},        {7, nullptr},        {INT32_MIN, nullptr}, {INT32_MAX, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.showMode);
+    Recording recording;
+    MakeShortcut(RecordingFactory(recording), "a.exe", "F", "", "", "", 0, false, "a.lnk", c.showMode);
+    std::vector<std::string> expected = {"SetArguments()", "SetPath(a.exe)", "SetWorkingDirectory()"};
+    if (c.showCall != nullptr) expected.push_back(c.showCall);
+    expected.push_back("Save()");
+    EXPECT_EQ(recording.calls, expected);
+  }
+}
+
+TEST(MakeShortcut, SetsTheIconWheneverHasIconHoldsWhateverItsTexts) {
+  Recording recording;
+  MakeShortcut(RecordingFactory(recording), "a.exe", "F", "", "", "", -7, true, "a.lnk", 2);
+  ASSERT_EQ(recording.calls.size(), 6u);
+  EXPECT_EQ(recording.calls[3], "SetShowCmd(3)");
+  EXPECT_EQ(recording.calls[4], "SetIconLocation(,-7)");
+}
+
+TEST(MakeShortcut, HandsOnTextsUpToTheirFirstZeroByte) {
+  Recording recording;
+  using std::string;
+  MakeShortcut(RecordingFactory(recording), string("C:\\a.exe\0C:\\b.exe", 17), string("C:\\Out\0\\x", 9),
+               string("-a\0-b", 5), string("C:\\\0D:\\", 7), string("i.ico\0j.ico", 11), 1, true,
+               string("n.lnk\0m.lnk", 11), 0);
+  const std::vector<std::string> expected = {"SetArguments(-a)", "SetPath(C:\\a.exe)", "SetWorkingDirectory(C:\\)",
+                                             "SetIconLocation(i.ico,1)", "Save()"};
+  EXPECT_EQ(recording.calls, expected);
+  EXPECT_EQ(recording.savedPath, u"C:\\Out") << "the joined path ends at its first zero byte";
+
+  MakeShortcut(RecordingFactory(recording), "a", "C:\\Out", "", "", "", 0, false, string("n\0.lnk", 6), 0);
+  EXPECT_EQ(recording.savedPath, u"C:\\Out\\n");
+}
+
+TEST(MakeShortcut, ConvertsTheJoinedPathFromShiftJis) {
+  Recording recording;
+  // 表 is 95 5C: its second byte is not a separator, and the conversion keeps it whole.
+  MakeShortcut(RecordingFactory(recording), "a.exe", "C:\\\x83\x63\x81\x5B\x83\x8B", "", "", "", 0, false,
+               "\x95\x5C.lnk", 0);
+  EXPECT_EQ(recording.savedPath, u"C:\\ツール\\表.lnk");
+}
+
+TEST(MakeShortcut, ReleasesTheObjectWhenACallThrows) {
+  const std::vector<std::string> order = {"SetArguments", "SetPath",         "SetWorkingDirectory",
+                                          "SetShowCmd",   "SetIconLocation", "Save"};
+  for (std::size_t failing = 0; failing < order.size(); ++failing) {
+    SCOPED_TRACE(order[failing]);
+    Recording recording;
+    recording.failingCall = order[failing];
+    EXPECT_THROW(MakeShortcut(RecordingFactory(recording), "a.exe", "F", "", "", "i.ico", 0, true, "a.lnk", 1),
+                 std::runtime_error);
+    EXPECT_EQ(recording.created, 1);
+    EXPECT_EQ(recording.destroyed, 1);
+    ASSERT_EQ(recording.calls.size(), failing + 1) << "nothing is called after the failing call";
+    EXPECT_EQ(recording.calls.back().rfind(order[failing] + "(", 0), 0u);
+  }
+}
+
+TEST(MakeShortcut, RaisesCreationFailures) {
+  int calls = 0;
+  const ShellLinkFactory comFailure = [&calls]() -> std::unique_ptr<platform::ShellLink> {
+    ++calls;
+    throw platform::ComError(static_cast<long>(0x80040154u), "Class not registered");
+  };
+  try {
+    MakeShortcut(comFailure, "a.exe", "F", "", "", "", 0, false, "a.lnk", 0);
+    FAIL() << "no error";
+  } catch (const platform::ComError& error) {
+    EXPECT_EQ(error.Code(), static_cast<long>(0x80040154u));
+    EXPECT_STREQ(error.what(), "Class not registered");
+  }
+  EXPECT_EQ(calls, 1);
+
+  const ShellLinkFactory noInterface = []() -> std::unique_ptr<platform::ShellLink> {
+    throw platform::InterfaceNotSupportedError();
+  };
+  try {
+    MakeShortcut(noInterface, "a.exe", "F", "", "", "", 0, false, "a.lnk", 0);
+    FAIL() << "no error";
+  } catch (const platform::InterfaceNotSupportedError& error) {
+    EXPECT_STREQ(error.what(), "Interface はサポートされていません");
+  }
+}

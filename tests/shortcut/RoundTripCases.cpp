@@ -1,0 +1,62 @@
+#include "tests/shortcut/RoundTripCases.h"
+
+#include "platform/ShellLinkFile.h"
+#include "tests/support/TempFolder.h"
+
+namespace shortcuttest {
+
+namespace {
+
+class SerializingLink final : public platform::ShellLink {
+ public:
+  void SetArguments(const char* arguments) override { properties_.Arguments = arguments; }
+  void SetPath(const char* path) override { properties_.Path = path; }
+  void SetWorkingDirectory(const char* folder) override { properties_.WorkingDirectory = folder; }
+  void SetShowCmd(int showCommand) override { properties_.ShowCommand = static_cast<std::uint32_t>(showCommand); }
+  void SetIconLocation(const char* iconFile, int iconIndex) override {
+    properties_.IconFile = iconFile;
+    properties_.IconIndex = iconIndex;
+  }
+  void Save(const std::u16string& path) override {
+    testsupport::WriteFileBytes(platform::Utf16ToAnsi(path),
+                                platform::SerializeShellLink(properties_, {platform::AnsiToUtf16, platform::IsLeadByte}));
+  }
+
+ private:
+  platform::ShellLinkProperties properties_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::ShellLink> CreateSerializingLink() { return std::make_unique<SerializingLink>(); }
+
+const std::vector<RoundTripCase>& RoundTripCases() {
+  // ツール = 83 63 81 5B 83 8B, 表 = 95 5C, ソ = 83 5C: second bytes 0x5C among them.
+  static const std::vector<RoundTripCase> cases = {
+      {"file with every property, minimised", "C:\\Tools\\calc.exe", "-x foo", "C:\\Tools", "C:\\Tools\\icons.dll",
+       3, true, 1, "C:\\Tools\\calc.exe", 7},
+      {"drive root, nothing else", "C:\\", "", "", "", 0, false, 0, "C:\\", 1},
+      {"folder with a trailing backslash, maximised", "C:\\Tools\\", "", "C:\\", "", 0, false, 2, "C:\\Tools\\", 3},
+      {"lower-case drive, quoted arguments, show mode 3", "c:\\lower\\case.exe", "\"C:\\My Files\\a b.txt\" /q", "",
+       "c:\\lower\\case.exe", 0, true, 3, "c:\\lower\\case.exe", 1},
+      {"UNC path, show mode -1", "\\\\server\\share\\dir\\x.exe", "-n", "\\\\server\\share", "", 0, false, -1,
+       "\\\\server\\share\\dir\\x.exe", 1},
+      {"Shift-JIS path and arguments", "C:\\\x83\x63\x81\x5B\x83\x8B\\\x95\x5C.exe", "-x \x83\x5C \x95\x5C",
+       "C:\\\x83\x63\x81\x5B\x83\x8B", "C:\\\x83\x63\x81\x5B\x83\x8B\\\x95\x5C.exe", 1, true, 1,
+       "C:\\\x83\x63\x81\x5B\x83\x8B\\\x95\x5C.exe", 7},
+      {"bare name", "notepad.exe", "readme.txt", "", "", 0, false, 2, "notepad.exe", 3},
+      {"empty path", "", "x", "C:\\Tools", "", 0, false, 0, "", 1},
+      {"icon texts without the flag", "C:\\a.exe", "", "", "C:\\x.ico", 4, false, 0, "C:\\a.exe", 1},
+      {"the flag without an icon file", "C:\\a.exe", "", "", "", 2, true, 0, "C:\\a.exe", 1},
+      {"target in quotes", "\"C:\\x y\\a.exe\"", "", "", "", 0, false, 0, "C:\\x y\\a.exe", 1},
+  };
+  return cases;
+}
+
+void WriteCase(const ShellLinkFactory& factory, const RoundTripCase& c, const std::string& folder,
+               const std::string& name) {
+  MakeShortcut(factory, c.target, folder, c.arguments, c.workDir, c.iconFile, c.iconIndex, c.hasIcon, name,
+               c.showMode);
+}
+
+}  // namespace shortcuttest
