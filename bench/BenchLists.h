@@ -1,0 +1,20 @@
+#pragma once
+// Large launcher lists for the benchmarks, written as a stream: the generator
+// holds one chunk at a time, whatever the size of the list.
+
+#include <cstdint>
+#include <string>
+
+namespace bench {
+
+struct BenchListShape {
+  int groupCount = 100;
+  int itemsPerGroup = 1000;
+};
+
+// Writes a list of `shape` to the host path `hostPath`; returns its size in
+// bytes. Items carry every field a conversion maps, with a mix of show modes
+// and icons, and unique names within their group.
+std::int64_t WriteBenchList(const std::string& hostPath, BenchListShape shape);
+
+}  // namespace bench

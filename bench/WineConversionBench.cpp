@@ -1,0 +1,137 @@
+// The conversion run with the shell's own link object (the Windows build,
+// under Wine), against its floor: a loop that makes the same COM calls for the
+// same shortcuts, with the texts ready in memory and no list to read.
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/BenchLists.h"
+#include "conversion/ConvertList.h"
+#include "listfile/ListReader.h"
+#include "platform/Platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kGroups = 200;
+constexpr int kItemsPerGroup = 100;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The shortcuts a conversion would write, gathered from the list beforehand.
+struct PlannedShortcut {
+  std::string folder;
+  TItemRecord item;
+  std::wstring path;
+};
+
+class Planner final : public IListConsumer {
+ public:
+  explicit Planner(std::string root) : root_(std::move(root)) {}
+  void OnGroup(const std::string& folderName) override { folder_ = root_ + "\\" + folderName; }
+  void OnItem(const TItemRecord& item) override {
+    const std::string path = folder_ + "\\" + item.Description + ".lnk";
+    const std::u16string wide = platform::AnsiToUtf16(path);
+    shortcuts.push_back({folder_, item, std::wstring(wide.begin(), wide.end())});
+  }
+  std::vector<PlannedShortcut> shortcuts;
+
+ private:
+  std::string root_;
+  std::string folder_;
+};
+
+template <typename T>
+void Release(T*& pointer) {
+  if (pointer != nullptr) pointer->Release();
+  pointer = nullptr;
+}
+
+// The floor: the calls the conversion makes for each shortcut, nothing else.
+void WriteFloor(const std::vector<PlannedShortcut>& shortcuts) {
+  std::string folder;
+  for (const auto& shortcut : shortcuts) {
+    if (shortcut.folder != folder) {
+      folder = shortcut.folder;
+      CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    IUnknown* object = nullptr;
+    IShellLinkA* link = nullptr;
+    IPersistFile* file = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                                reinterpret_cast<void**>(&object))) ||
+        FAILED(object->QueryInterface(IID_IShellLinkA, reinterpret_cast<void**>(&link))) ||
+        FAILED(object->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      std::fprintf(stderr, "no shell link object\n");
+      std::exit(1);
+    }
+    const TItemRecord& item = shortcut.item;
+    link->SetArguments(item.Params.c_str());
+    link->SetPath(item.Path.c_str());
+    link->SetWorkingDirectory(item.WorkDir.c_str());
+    if (item.ShowMode == 1) link->SetShowCmd(SW_SHOWMINNOACTIVE);
+    if (item.ShowMode == 2) link->SetShowCmd(SW_SHOWMAXIMIZED);
+    if (item.IconFlag == 1) link->SetIconLocation(item.IconFile.c_str(), item.IconIndex);
+    file->Save(shortcut.path.c_str(), FALSE);
+    Release(file);
+    Release(link);
+    Release(object);
+  }
+}
+
+std::size_t CountFiles(const fs::path& root) {
+  std::size_t count = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) if (entry.is_regular_file()) ++count;
+  return count;
+}
+
+}  // namespace
+
+int main() {
+  const HRESULT com = CoInitialize(nullptr);
+  char temp[MAX_PATH + 1] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const fs::path work = fs::path(temp) / ("qav2lnk-wine-bench-" + std::to_string(GetCurrentProcessId()));
+  fs::remove_all(work);
+  fs::create_directories(work / "converted");
+  fs::create_directories(work / "floor");
+  const std::string list = (work / "qav.dat").string();
+  bench::WriteBenchList(list, {kGroups, kItemsPerGroup});
+  const int items = kGroups * kItemsPerGroup;
+
+  auto start = Clock::now();
+  ConvertList(list, TNamePreference::DescriptionFirst, {(work / "converted").string(), platform::CreateShellLink});
+  const double conversion = SecondsSince(start);
+
+  Planner planner((work / "floor").string());
+  ReadListFile(list, planner);
+  start = Clock::now();
+  WriteFloor(planner.shortcuts);
+  const double floor = SecondsSince(start);
+
+  const std::size_t converted = CountFiles(work / "converted");
+  const std::size_t written = CountFiles(work / "floor");
+  std::printf("conversion under Wine: %d items in %d groups with the shell's link object\n", items, kGroups);
+  std::printf("  conversion %.3f s (%.0f items/s), same COM calls in a loop %.3f s: ratio %.3fx (goal <= 1.10x)\n",
+              conversion, items / conversion, floor, conversion / floor);
+  int result = 0;
+  if (converted != static_cast<std::size_t>(items) || written != static_cast<std::size_t>(items)) {
+    std::fprintf(stderr, "files written: %zu by the conversion, %zu by the loop, expected %d\n", converted, written,
+                 items);
+    result = 1;
+  }
+  std::error_code ignored;
+  fs::current_path(temp, ignored);
+  fs::remove_all(work, ignored);
+  if (SUCCEEDED(com)) CoUninitialize();
+  return result;
+}
