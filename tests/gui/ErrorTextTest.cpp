@@ -1,0 +1,71 @@
+// The texts of the standard error box: its title and its message.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "listfile/ListReader.h"
+#include "platform/Error.h"
+#include "toolkit/ErrorText.h"
+
+namespace {
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+TEST(ErrorText, DefaultTitleIsTheFileNameUpToItsFirstDotInLowerCaseAfterTheFirstCharacter) {
+  const struct {
+    const wchar_t* Path;
+    const wchar_t* Title;
+  } cases[] = {
+      {L"C:\\Tools\\qav2lnk.exe", L"qav2lnk"},
+      {L"C:\\Tools\\CONVERT.EXE", L"Convert"},
+      {L"C:\\Tools\\My.Tool.exe", L"My"},
+      {L"Z:\\a.b\\NoExtension", L"Noextension"},
+      {L"qAV2LNK.exe", L"qav2lnk"},
+      {L"C:\\x\\.hidden.exe", L""},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(Narrow(test.Path));
+    EXPECT_EQ(toolkit::DefaultTitle(test.Path), test.Title);
+  }
+}
+
+TEST(ErrorText, FullStopFollowsALastCharacterAboveTheDot) {
+  const struct {
+    const wchar_t* Message;
+    const wchar_t* Shown;
+  } cases[] = {
+      {L"", L""},
+      {L"ends here.", L"ends here."},
+      {L"question?", L"question?."},
+      {L"bang!", L"bang!"},
+      {L"paren)", L"paren)"},
+      {L"slash/", L"slash/."},
+      {L"ファイル x は開けません", L"ファイル x は開けません."},
+      {L"trailing ", L"trailing "},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(Narrow(test.Message));
+    EXPECT_EQ(toolkit::WithFullStop(test.Message), test.Shown);
+  }
+}
+
+std::wstring MessageOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (...) {
+    return toolkit::CurrentExceptionMessage();
+  }
+}
+
+TEST(ErrorText, MessagesComeFromThePlatformErrorOrFromWhat) {
+  // "表示" in Shift-JIS: its trail byte is 0x5C.
+  EXPECT_EQ(MessageOf(std::make_exception_ptr(platform::FileOpenError("C:\\\x95\x5C\x8E\xA6\\qav.dat"))),
+            L"ファイル C:\\表示\\qav.dat は開けません");
+  EXPECT_EQ(MessageOf(std::make_exception_ptr(ListFormatError("C:\\qav.dat"))),
+            L"ファイル C:\\qav.dat の形式が正しくありません");
+  EXPECT_EQ(MessageOf(std::make_exception_ptr(std::runtime_error("UTF-8 \xE2\x86\x92 text"))), L"UTF-8 \u2192 text");
+}
+
+}  // namespace

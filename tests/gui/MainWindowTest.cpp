@@ -1,0 +1,356 @@
+// The window program end to end: started as its own process from a copy in a
+// fresh folder, with its current folder elsewhere, and driven through window
+// messages as a user would drive it.
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "tests/gui/Product.h"
+#include "tests/gui/WindowDriver.h"
+#include "tests/support/LinkReadBack.h"
+#include "tests/support/ListFileBuilder.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using namespace guidriver;
+using testsupport::ListChunk;
+using testsupport::ListFileBuilder;
+using testsupport::ListRecord;
+using testsupport::MakeListRecord;
+using testsupport::TempFolder;
+
+const std::wstring kCaption = L"qav.dat -> *.lnk\u3000" L"1.00";
+
+std::wstring Wide(const std::string& ansi) { return WideFromAnsi(ansi); }
+
+bool Exists(const std::string& ansiPath) { return GetFileAttributesA(ansiPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The names in a folder, for "nothing else was written" checks.
+std::vector<std::string> Entries(const std::string& ansiFolder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found{};
+  const HANDLE search = FindFirstFileA((ansiFolder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+// One record with enough padding that its chunk is longer than 300 bytes,
+// the least length whose items the reader takes.
+ListRecord Item(std::string name, std::string path, std::string description) {
+  ListRecord record = MakeListRecord(std::move(name), std::move(path), "", "", "", std::move(description));
+  record.padding.assign(160, '\0');
+  return record;
+}
+
+// Two groups: the first goes to "_static" whatever its stored name; the second,
+// "表示" in Shift-JIS, holds a trail byte 0x5C.
+std::string TwoGroupList() {
+  ListFileBuilder list;
+  list.Chunk(ListChunk{"Tools", {Item("Text editor", "C:\\Windows\\notepad.exe", "Editor")}, {}, {}});
+  list.Chunk(ListChunk{"\x95\x5C\x8E\xA6", {Item("Solitaire", "C:\\Games\\sol.exe", "")}, {}, {}});
+  return list.Bytes();
+}
+
+class MainWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    exe_ = exeFolder_.AnsiPath() + "\\qav2lnk.exe";
+    ASSERT_TRUE(CopyFileW(ProductPath().c_str(), Wide(exe_).c_str(), FALSE)) << "no product at " << QAV2LNK_PRODUCT_HOST_PATH;
+    product_ = std::make_unique<ProductProcess>(Wide(exe_), Wide(otherFolder_.AnsiPath()));
+    form_ = product_->WaitForWindow(kCaption);
+    ASSERT_NE(form_, nullptr) << "the main window did not appear";
+    const auto children = ChildControls(form_);
+    ASSERT_EQ(children.size(), 2u);
+    button1_ = children[0].Handle;
+    groupBox1_ = children[1].Handle;
+    const auto choices = ChildControls(groupBox1_);
+    ASSERT_EQ(choices.size(), 2u);
+    optTool2Name_ = choices[0].Handle;
+    optName2Name_ = choices[1].Handle;
+  }
+
+  void TearDown() override {
+    product_.reset();
+    CoUninitialize();
+  }
+
+  std::string WriteList(const std::string& bytes, const std::string& name = "qav.dat") {
+    const std::string path = otherFolder_.AnsiPath() + "\\" + name;
+    testsupport::WriteFileBytes(path, bytes);
+    return path;
+  }
+
+  HWND OpenFileDialog() {
+    PostMessageW(button1_, BM_CLICK, 0, 0);
+    HWND dialog = nullptr;
+    WaitUntil([&] {
+      for (HWND open : product_->Dialogs()) {
+        if (IsFileDialog(open)) dialog = open;
+      }
+      return dialog != nullptr;
+    });
+    return dialog;
+  }
+
+  void WaitForIdle() { ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product_, form_); })) << "the run did not end"; }
+
+  HWND WaitForMessageBox() {
+    HWND box = nullptr;
+    WaitUntil([&] {
+      for (HWND open : product_->Dialogs()) {
+        if (IsMessageBox(open)) box = open;
+      }
+      return box != nullptr;
+    });
+    return box;
+  }
+
+  // Starts a run on `listPath` and waits for its end; no message may show.
+  void Run(const std::string& listPath) {
+    const HWND dialog = OpenFileDialog();
+    ASSERT_NE(dialog, nullptr) << "no file dialog";
+    ConfirmFileDialog(dialog, Wide(listPath));
+    WaitForIdle();
+  }
+
+  void Choose(HWND radioButton) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(radioButton, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &ignored);
+  }
+
+  std::string Output(const std::string& relative) const { return exeFolder_.AnsiPath() + "\\" + relative; }
+
+  TempFolder exeFolder_;
+  TempFolder otherFolder_;  // the program's current folder; also holds the lists
+  std::string exe_;
+  std::unique_ptr<ProductProcess> product_;
+  HWND form_ = nullptr;
+  HWND button1_ = nullptr;
+  HWND groupBox1_ = nullptr;
+  HWND optTool2Name_ = nullptr;
+  HWND optName2Name_ = nullptr;
+};
+
+int ScreenDpi() {
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+TEST_F(MainWindow, HasItsCaptionPlaceAndSize) {
+  EXPECT_EQ(WindowText(form_), kCaption);
+  RECT outer{};
+  ASSERT_TRUE(GetWindowRect(form_, &outer));
+  const int dpi = ScreenDpi();
+  EXPECT_EQ(outer.left, 192);
+  EXPECT_EQ(outer.top, 107);
+  EXPECT_EQ(outer.right - outer.left, MulDiv(276, dpi, 96));
+  EXPECT_EQ(outer.bottom - outer.top, MulDiv(231, dpi, 96));
+  const LONG style = GetWindowLongW(form_, GWL_STYLE);
+  for (const LONG expected : {WS_CAPTION, WS_SYSMENU, WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX}) {
+    EXPECT_EQ(style & expected, expected) << std::hex << expected;
+  }
+}
+
+struct ExpectedControl {
+  const char* Name;
+  HWND Handle;
+  std::wstring Text;
+  RECT Bounds;  // at 96 dpi, relative to the parent's client area
+  LONG ButtonType;
+  bool TabStop;
+  bool Checked;
+};
+
+TEST_F(MainWindow, ControlsStandWhereTheyBelongInTabOrder) {
+  const int dpi = ScreenDpi();
+  auto scaled = [dpi](RECT r) {
+    return RECT{MulDiv(r.left, dpi, 96), MulDiv(r.top, dpi, 96), MulDiv(r.left, dpi, 96) + MulDiv(r.right, dpi, 96),
+                MulDiv(r.top, dpi, 96) + MulDiv(r.bottom, dpi, 96)};
+  };
+  // Bounds here as left, top, width, height.
+  const ExpectedControl expected[] = {
+      {"Button1", button1_, L"\"qav.dat -> *.lnk\"  変換開始(&C)", {36, 32, 193, 25}, BS_PUSHBUTTON,
+       true, false},
+      {"GroupBox1", groupBox1_, L"ファイル名を決める時の基準", {36, 80, 193, 93}, BS_GROUPBOX, false,
+       false},
+      {"optTool2Name", optTool2Name_, L"\"説明\"の欄を優先(&1)", {24, 28, 149, 17},
+       BS_AUTORADIOBUTTON, true, true},
+      {"optName2Name", optName2Name_, L"\"名前\"の欄を優先(&2)", {24, 52, 149, 17},
+       BS_AUTORADIOBUTTON, false, false},
+  };
+  for (const ExpectedControl& control : expected) {
+    SCOPED_TRACE(control.Name);
+    const ControlInfo info = DescribeControl(control.Handle);
+    EXPECT_EQ(info.ClassName, L"Button");
+    EXPECT_EQ(info.Text, control.Text);
+    const RECT bounds = scaled(control.Bounds);
+    EXPECT_EQ(info.Bounds.left, bounds.left);
+    EXPECT_EQ(info.Bounds.top, bounds.top);
+    EXPECT_EQ(info.Bounds.right, bounds.right);
+    EXPECT_EQ(info.Bounds.bottom, bounds.bottom);
+    EXPECT_EQ(info.Style & BS_TYPEMASK, control.ButtonType);
+    EXPECT_EQ((info.Style & WS_TABSTOP) != 0, control.TabStop);
+    EXPECT_EQ(info.Checked, control.Checked);
+    EXPECT_TRUE(info.Style & WS_VISIBLE);
+  }
+  EXPECT_EQ(GetParent(optTool2Name_), groupBox1_);
+  // Keyboard navigation enters the group box.
+  EXPECT_TRUE(GetWindowLongW(groupBox1_, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+}
+
+TEST_F(MainWindow, AccessKeysAndTabWorkFromTheKeyboard) {
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  const DWORD threadId = GetWindowThreadProcessId(form_, nullptr);
+  auto focus = [&] {
+    return GetGUIThreadInfo(threadId, &thread) ? thread.hwndFocus : nullptr;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return focus() == button1_; })) << "the start button should have the focus";
+
+  // Alt+2 and Alt+1 reach the radio buttons inside the group box.
+  PostMessageW(button1_, WM_SYSCHAR, L'2', 1 << 29);
+  ASSERT_TRUE(WaitUntil([&] { return DescribeControl(optName2Name_).Checked; }));
+  EXPECT_FALSE(DescribeControl(optTool2Name_).Checked);
+  PostMessageW(focus(), WM_SYSCHAR, L'1', 1 << 29);
+  ASSERT_TRUE(WaitUntil([&] { return DescribeControl(optTool2Name_).Checked; }));
+  EXPECT_FALSE(DescribeControl(optName2Name_).Checked);
+
+  // Tab goes from the radio group back to the start button and into the group again.
+  PostMessageW(focus(), WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_TRUE(WaitUntil([&] { return focus() == button1_; }));
+  PostMessageW(focus(), WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_TRUE(WaitUntil([&] { return focus() == optTool2Name_; }));
+}
+
+TEST_F(MainWindow, RunWritesEachGroupBesideTheExecutableNamedByDescription) {
+  const std::string list = WriteList(TwoGroupList());
+  Run(list);
+  ASSERT_TRUE(Exists(Output("_static\\Editor.lnk")));
+  ASSERT_TRUE(Exists(Output("\x95\x5C\x8E\xA6\\Solitaire.lnk")));
+  const auto link = testsupport::ReadLinkProperties(Output("_static\\Editor.lnk"));
+  ASSERT_TRUE(link.has_value());
+  EXPECT_EQ(link->Path, "C:\\Windows\\notepad.exe");
+  // Nothing lands in the program's current folder.
+  EXPECT_EQ(Entries(otherFolder_.AnsiPath()), std::vector<std::string>{"qav.dat"});
+  EXPECT_FALSE(product_->HasExited());
+}
+
+TEST_F(MainWindow, EachRunUsesTheChoiceInForceWhenItStarts) {
+  const std::string list = WriteList(TwoGroupList());
+  Choose(optName2Name_);
+  Run(list);
+  EXPECT_TRUE(Exists(Output("_static\\Text editor.lnk")));
+  EXPECT_FALSE(Exists(Output("_static\\Editor.lnk")));
+
+  Choose(optTool2Name_);
+  Run(list);
+  EXPECT_TRUE(Exists(Output("_static\\Editor.lnk")));
+  // The second group's item has no description: both choices give its name.
+  EXPECT_TRUE(Exists(Output("\x95\x5C\x8E\xA6\\Solitaire.lnk")));
+}
+
+TEST_F(MainWindow, CancelledDialogStartsNoRun) {
+  WriteList(TwoGroupList());
+  const HWND dialog = OpenFileDialog();
+  ASSERT_NE(dialog, nullptr);
+  CancelDialog(dialog);
+  WaitForIdle();
+  EXPECT_EQ(Entries(exeFolder_.AnsiPath()), std::vector<std::string>{"qav2lnk.exe"});
+  EXPECT_EQ(Entries(otherFolder_.AnsiPath()), std::vector<std::string>{"qav.dat"});
+}
+
+bool RunningUnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+TEST_F(MainWindow, PathTooLongForTheDialogIsLikeACancel) {
+  if (RunningUnderWine()) {
+    // Wine 8's file dialog ends the whole process on a typed path longer than
+    // the caller's buffer, where Windows fails the call with
+    // FNERR_BUFFERTOOSMALL; the program cannot catch that crash.
+    GTEST_SKIP() << "Wine's file dialog crashes on a path longer than its buffer";
+  }
+  WriteList(TwoGroupList());
+  const HWND dialog = OpenFileDialog();
+  ASSERT_NE(dialog, nullptr);
+  // A short folder with a long name: the dialog's 260-character buffer cannot hold it.
+  const std::string folder = otherFolder_.AnsiPath() + "\\";
+  ConfirmFileDialog(dialog, Wide(folder + std::string(270 - folder.size(), 'a') + ".dat"));
+  WaitForIdle();
+  EXPECT_FALSE(product_->HasExited());
+  EXPECT_EQ(Entries(exeFolder_.AnsiPath()), std::vector<std::string>{"qav2lnk.exe"});
+}
+
+TEST_F(MainWindow, DialogOffersTheLastConfirmedFile) {
+  const std::string list = WriteList(TwoGroupList(), "mylist.dat");
+  Run(list);
+  const HWND dialog = OpenFileDialog();
+  ASSERT_NE(dialog, nullptr);
+  std::wstring offered;
+  WaitUntil([&] {
+    offered = WindowText(GetDlgItem(dialog, 0x47C));
+    return !offered.empty();
+  }, 5s);
+  EXPECT_NE(offered.find(L"mylist.dat"), std::wstring::npos) << std::string(offered.begin(), offered.end());
+  CancelDialog(dialog);
+  WaitForIdle();
+}
+
+TEST_F(MainWindow, MissingFileShowsTheOpenErrorAndTheWindowStaysUsable) {
+  const std::string missing = otherFolder_.AnsiPath() + "\\missing.dat";
+  const HWND dialog = OpenFileDialog();
+  ASSERT_NE(dialog, nullptr);
+  ConfirmFileDialog(dialog, Wide(missing));
+  const HWND box = WaitForMessageBox();
+  ASSERT_NE(box, nullptr) << "no error box";
+  const MessageBoxContent shown = ReadMessageBox(box);
+  EXPECT_EQ(shown.Title, L"qav2lnk");
+  EXPECT_EQ(shown.Text, L"ファイル " + Wide(missing) + L" は開けません.");
+  EXPECT_EQ(GetWindow(box, GW_OWNER), form_);
+  PressOk(box);
+  WaitForIdle();
+  EXPECT_EQ(Entries(exeFolder_.AnsiPath()), std::vector<std::string>{"qav2lnk.exe"});
+
+  // The same window starts a new run.
+  Run(WriteList(TwoGroupList()));
+  EXPECT_TRUE(Exists(Output("_static\\Editor.lnk")));
+}
+
+TEST_F(MainWindow, MalformedListShowsItsFormatErrorAfterConvertingWhatCameBefore) {
+  ListFileBuilder list;
+  list.Chunk(ListChunk{"Tools", {Item("Text editor", "C:\\Windows\\notepad.exe", "Editor")}, {}, {}});
+  // A second chunk whose group name runs past the end of the file.
+  list.Raw("PGDT").Word(400).Word(0).Word(64).Raw("Gam");
+  const std::string path = WriteList(list.Bytes());
+  const HWND dialog = OpenFileDialog();
+  ASSERT_NE(dialog, nullptr);
+  ConfirmFileDialog(dialog, Wide(path));
+  const HWND box = WaitForMessageBox();
+  ASSERT_NE(box, nullptr) << "no error box";
+  const MessageBoxContent shown = ReadMessageBox(box);
+  EXPECT_EQ(shown.Title, L"qav2lnk");
+  EXPECT_EQ(shown.Text, L"ファイル " + Wide(path) + L" の形式が正しくありません.");
+  EXPECT_TRUE(Exists(Output("_static\\Editor.lnk")));
+  PressOk(box);
+  WaitForIdle();
+}
+
+}  // namespace

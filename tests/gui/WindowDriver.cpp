@@ -1,0 +1,176 @@
+#include "tests/gui/WindowDriver.h"
+
+#include <stdexcept>
+#include <thread>
+
+namespace guidriver {
+
+namespace {
+
+constexpr int kFileNameComboId = 0x47C;
+constexpr int kMessageBoxTextId = 0xFFFF;
+
+struct DialogSearch {
+  DWORD ProcessId;
+  std::vector<HWND> Found;
+};
+
+BOOL CALLBACK CollectDialogs(HWND window, LPARAM parameter) {
+  auto& search = *reinterpret_cast<DialogSearch*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search.ProcessId && IsWindowVisible(window) && ClassNameOf(window) == L"#32770") {
+    search.Found.push_back(window);
+  }
+  return TRUE;
+}
+
+struct CaptionSearch {
+  DWORD ProcessId;
+  const std::wstring* Caption;
+  HWND Found;
+};
+
+BOOL CALLBACK FindByCaption(HWND window, LPARAM parameter) {
+  auto& search = *reinterpret_cast<CaptionSearch*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search.ProcessId && IsWindowVisible(window) && WindowText(window) == *search.Caption) {
+    search.Found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+std::wstring WindowText(HWND window) {
+  // WM_GETTEXT is marshalled between processes; GetWindowText of another
+  // process's control would not send it.
+  wchar_t text[1024] = {};
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000,
+                           &copied)) {
+    return {};
+  }
+  return std::wstring(text, copied);
+}
+
+std::wstring ClassNameOf(HWND window) {
+  wchar_t name[256] = {};
+  const int length = GetClassNameW(window, name, static_cast<int>(std::size(name)));
+  return std::wstring(name, length > 0 ? static_cast<std::size_t>(length) : 0);
+}
+
+ControlInfo DescribeControl(HWND control) {
+  ControlInfo info;
+  info.Handle = control;
+  info.ClassName = ClassNameOf(control);
+  info.Text = WindowText(control);
+  GetWindowRect(control, &info.Bounds);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&info.Bounds), 2);
+  info.Style = GetWindowLongW(control, GWL_STYLE);
+  info.ExStyle = GetWindowLongW(control, GWL_EXSTYLE);
+  info.Id = GetDlgCtrlID(control);
+  DWORD_PTR check = 0;
+  if (SendMessageTimeoutW(control, BM_GETCHECK, 0, 0, SMTO_NORMAL, 5000, &check)) info.Checked = check == BST_CHECKED;
+  return info;
+}
+
+std::vector<ControlInfo> ChildControls(HWND parent) {
+  std::vector<ControlInfo> children;
+  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    children.push_back(DescribeControl(child));
+  }
+  return children;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+ProductProcess::ProductProcess(const std::wstring& exePath, const std::wstring& currentFolder) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  std::wstring commandLine = L"\"" + exePath + L"\"";
+  if (!CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      currentFolder.c_str(), &startup, &info_)) {
+    throw std::runtime_error("cannot start the program under test");
+  }
+}
+
+ProductProcess::~ProductProcess() {
+  // Close every window the way a user would; end the process if that fails.
+  for (HWND dialog : Dialogs()) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  struct Closer {
+    static BOOL CALLBACK Close(HWND window, LPARAM processId) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(window, &owner);
+      if (owner == static_cast<DWORD>(processId) && IsWindowVisible(window)) PostMessageW(window, WM_CLOSE, 0, 0);
+      return TRUE;
+    }
+  };
+  EnumWindows(&Closer::Close, static_cast<LPARAM>(info_.dwProcessId));
+  if (WaitForSingleObject(info_.hProcess, 10000) != WAIT_OBJECT_0) {
+    TerminateProcess(info_.hProcess, 1);
+    WaitForSingleObject(info_.hProcess, 5000);
+  }
+  CloseHandle(info_.hThread);
+  CloseHandle(info_.hProcess);
+}
+
+bool ProductProcess::HasExited() const noexcept { return WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0; }
+
+HWND ProductProcess::WaitForWindow(const std::wstring& caption, std::chrono::milliseconds timeout) const {
+  CaptionSearch search{info_.dwProcessId, &caption, nullptr};
+  WaitUntil(
+      [&] {
+        EnumWindows(&FindByCaption, reinterpret_cast<LPARAM>(&search));
+        return search.Found != nullptr || HasExited();
+      },
+      timeout);
+  return search.Found;
+}
+
+std::vector<HWND> ProductProcess::Dialogs() const {
+  DialogSearch search{info_.dwProcessId, {}};
+  EnumWindows(&CollectDialogs, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+bool IsFileDialog(HWND dialog) { return GetDlgItem(dialog, kFileNameComboId) != nullptr; }
+
+bool IsMessageBox(HWND dialog) { return GetDlgItem(dialog, kMessageBoxTextId) != nullptr; }
+
+bool IsIdle(const ProductProcess& process, HWND mainWindow) {
+  DWORD_PTR ignored = 0;
+  if (!SendMessageTimeoutW(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, 200, &ignored)) return false;
+  return process.Dialogs().empty() && IsWindowEnabled(mainWindow);
+}
+
+void ConfirmFileDialog(HWND dialog, const std::wstring& path) {
+  const HWND field = GetDlgItem(dialog, kFileNameComboId);
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_NORMAL, 5000, &ignored);
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
+
+void CancelDialog(HWND dialog) {
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+}
+
+MessageBoxContent ReadMessageBox(HWND box) {
+  return {WindowText(box), WindowText(GetDlgItem(box, kMessageBoxTextId))};
+}
+
+void PressOk(HWND box) {
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+}
+
+}  // namespace guidriver

@@ -1,0 +1,83 @@
+#pragma once
+// Drives the window program from another process, through window messages
+// only: finds its windows, reads its controls, clicks, fills in the file
+// dialog and reads the error box.
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace guidriver {
+
+using namespace std::chrono_literals;
+
+// What the driver can see of one control.
+struct ControlInfo {
+  HWND Handle = nullptr;
+  std::wstring ClassName;
+  std::wstring Text;
+  RECT Bounds{};  // relative to the parent's client area
+  LONG Style = 0;
+  LONG ExStyle = 0;
+  int Id = 0;
+  bool Checked = false;  // BM_GETCHECK, for buttons
+};
+
+ControlInfo DescribeControl(HWND control);
+// The direct children of `parent` in tab (creation) order.
+std::vector<ControlInfo> ChildControls(HWND parent);
+
+std::wstring WindowText(HWND window);
+std::wstring ClassNameOf(HWND window);
+
+// Polls `condition` every few milliseconds until it holds or `timeout` ends.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s);
+
+// The program under test, started from `exePath` with `currentFolder` as its
+// current folder. The destructor closes its window and ends it.
+class ProductProcess {
+ public:
+  ProductProcess(const std::wstring& exePath, const std::wstring& currentFolder);
+  ~ProductProcess();
+  ProductProcess(const ProductProcess&) = delete;
+  ProductProcess& operator=(const ProductProcess&) = delete;
+
+  DWORD Id() const noexcept { return info_.dwProcessId; }
+  bool HasExited() const noexcept;
+
+  // The visible top-level window of the process whose caption is `caption`;
+  // null when none appears in time.
+  HWND WaitForWindow(const std::wstring& caption, std::chrono::milliseconds timeout = 30s) const;
+  // The process's visible dialogs (class #32770), such as the file dialog or a message box.
+  std::vector<HWND> Dialogs() const;
+
+ private:
+  PROCESS_INFORMATION info_{};
+};
+
+// A file dialog under Wine has the file-name combo box (cmb13, 0x47C).
+bool IsFileDialog(HWND dialog);
+// A message box shows its text in a static control with id 0xFFFF.
+bool IsMessageBox(HWND dialog);
+
+// The process has finished whatever it was doing: its thread answers
+// messages, no dialog of it is open and `mainWindow` takes input again. A
+// modal dialog answers messages too, hence the other two checks.
+bool IsIdle(const ProductProcess& process, HWND mainWindow);
+
+// Puts `path` into the file dialog's file-name field and presses OK / Cancel.
+void ConfirmFileDialog(HWND dialog, const std::wstring& path);
+void CancelDialog(HWND dialog);
+
+struct MessageBoxContent {
+  std::wstring Title;
+  std::wstring Text;
+};
+MessageBoxContent ReadMessageBox(HWND box);
+// Presses the message box's OK button.
+void PressOk(HWND box);
+
+}  // namespace guidriver

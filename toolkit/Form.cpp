@@ -1,0 +1,171 @@
+#include "toolkit/Form.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "toolkit/Application.h"
+#include "toolkit/Controls.h"
+
+namespace toolkit {
+
+TScaling TScaling::System() noexcept {
+  const HDC screen = GetDC(nullptr);
+  if (screen == nullptr) return TScaling(96);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return TScaling(dpi > 0 ? dpi : 96);
+}
+
+namespace {
+
+void RegisterFormClass(HINSTANCE instance, const wchar_t* className, LRESULT(CALLBACK* windowProc)(HWND, UINT, WPARAM, LPARAM)) {
+  WNDCLASSEXW windowClass{};
+  if (GetClassInfoExW(instance, className, &windowClass)) return;
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = windowProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  windowClass.lpszClassName = className;
+  if (RegisterClassExW(&windowClass) == 0) {
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "RegisterClassEx");
+  }
+}
+
+HFONT CreateDesignFont(const TFont& font, const TScaling& scaling) {
+  // A negative height asks for the character height, not the cell height.
+  return CreateFontW(-scaling(font.Height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, font.Charset,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                     font.Face.c_str());
+}
+
+}  // namespace
+
+TForm::TForm(TApplication& application, const TFormDesign& design)
+    : application_(application),
+      scaling_(TScaling::System()),
+      font_(CreateDesignFont(design.Font, scaling_)) {
+  RegisterFormClass(application.Instance(), design.ClassName, &TForm::WindowProc);
+  // WM_NCCREATE stores `this` on the window; window_ is set from there too, so
+  // messages sent during creation already find their form.
+  const HWND window = CreateWindowExW(0, design.ClassName, design.Caption.c_str(), WS_OVERLAPPEDWINDOW,
+                                      design.Bounds.Left, design.Bounds.Top, scaling_(design.Bounds.Width),
+                                      scaling_(design.Bounds.Height), nullptr, nullptr, application.Instance(), this);
+  if (window == nullptr) {
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CreateWindowEx");
+  }
+  if (application.LargeIcon() != nullptr) {
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(application.LargeIcon()));
+  }
+  if (application.SmallIcon() != nullptr) {
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(application.SmallIcon()));
+  }
+  application.FormCreated(*this);
+}
+
+TForm::~TForm() {
+  application_.FormDestroyed(*this);
+  window_.reset();
+}
+
+void TForm::Show() {
+  ShowWindow(Handle(), SW_SHOWNORMAL);
+  UpdateWindow(Handle());
+  if (const HWND first = GetNextDlgTabItem(Handle(), nullptr, FALSE); first != nullptr) SetFocus(first);
+}
+
+int TForm::AddControl(TWinControl& control) {
+  controls_.push_back(&control);
+  return nextControlId_++;
+}
+
+void TForm::RemoveControl(TWinControl& control) noexcept {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), &control), controls_.end());
+}
+
+TWinControl* TForm::FindControl(int id) const noexcept {
+  for (TWinControl* control : controls_) {
+    if (control->id_ == id) return control;
+  }
+  return nullptr;
+}
+
+void TForm::DispatchClick(TWinControl& control) noexcept {
+  try {
+    control.Clicked();
+  } catch (...) {
+    application_.HandleException();
+  }
+}
+
+LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    form->window_.reset(window);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  return form->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND window = window_.get();
+  switch (message) {
+    case WM_COMMAND:
+      // lParam is the control for notifications; menus and accelerators have none here.
+      if (lParam != 0) {
+        OnCommand(LOWORD(wParam), HIWORD(wParam));
+        return 0;
+      }
+      break;
+    case WM_GETFONT:
+      // The font the controls were given: a plain window keeps none itself.
+      return reinterpret_cast<LRESULT>(font_.get());
+    case WM_ACTIVATE:
+      OnActivate(LOWORD(wParam) != WA_INACTIVE);
+      return 0;
+    case WM_DESTROY:
+      if (application_.MainForm() == this) PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY: {
+      const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+      OnNcDestroy();
+      return result;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void TForm::OnCommand(int id, int notification) noexcept {
+  if (notification != BN_CLICKED) return;
+  if (TWinControl* control = FindControl(id); control != nullptr) DispatchClick(*control);
+}
+
+void TForm::OnActivate(bool active) noexcept {
+  // A plain window forgets its focused control when it loses activation;
+  // dialogs keep it, and this form behaves like one.
+  if (!active) {
+    const HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(Handle(), focus)) lastFocus_ = focus;
+    return;
+  }
+  if (lastFocus_ != nullptr && IsWindow(lastFocus_) && IsChild(Handle(), lastFocus_)) {
+    SetFocus(lastFocus_);
+  } else if (const HWND first = GetNextDlgTabItem(Handle(), nullptr, FALSE); first != nullptr) {
+    SetFocus(first);
+  }
+}
+
+void TForm::OnNcDestroy() noexcept {
+  // The system has destroyed every child with the form: the controls' owners
+  // must not destroy them a second time.
+  for (TWinControl* control : controls_) control->HandleDestroyed();
+  SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
+  window_.release();
+  lastFocus_ = nullptr;
+}
+
+}  // namespace toolkit

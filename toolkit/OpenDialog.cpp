@@ -1,0 +1,36 @@
+#include "toolkit/OpenDialog.h"
+
+#include <commdlg.h>
+
+#include <array>
+#include <cstring>
+
+namespace toolkit {
+
+bool TOpenDialog::Execute(HWND owner) {
+  std::array<char, MAX_PATH> buffer{};
+  // The kept path always came out of this same buffer, so it fits; cut it all
+  // the same rather than overrun the buffer.
+  const std::size_t keep = fileName_.size() < buffer.size() ? fileName_.size() : buffer.size() - 1;
+  std::memcpy(buffer.data(), fileName_.data(), keep);
+
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = filter_.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = buffer.data();
+  dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+  // No OFN_FILEMUSTEXIST or OFN_PATHMUSTEXIST: a typed name is taken as it is
+  // and the run reports a missing file. No OFN_NOCHANGEDIR either: the dialog
+  // may leave the current folder where the user went, which the run sets anew.
+  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+
+  // A false result is a cancel or a failure (CommDlgExtendedError tells
+  // which); both start nothing, so they need not be told apart.
+  if (!GetOpenFileNameA(&dialog)) return false;
+  fileName_.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+  return true;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,30 @@
+#pragma once
+// The file-open dialog. Paths stay ANSI bytes, as the conversion takes them.
+
+#include <windows.h>
+
+#include <string>
+
+namespace toolkit {
+
+class TOpenDialog {
+ public:
+  // Pairs of description and pattern, each ended by a zero byte, the whole
+  // ended by one more ("qav.dat\0*.dat\0\0", written as a literal with its
+  // length so the embedded zeros survive).
+  explicit TOpenDialog(std::string filter) : filter_(std::move(filter)) {}
+
+  // Shows the dialog, offering FileName() as the initial file name. True when
+  // the user confirmed a file: FileName() is then its full path. A cancel or a
+  // failure of the dialog (such as a path longer than the buffer) gives false
+  // and leaves FileName() as it was.
+  bool Execute(HWND owner);
+
+  const std::string& FileName() const noexcept { return fileName_; }
+
+ private:
+  std::string filter_;
+  std::string fileName_;
+};
+
+}  // namespace toolkit
