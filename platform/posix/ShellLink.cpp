@@ -26,7 +26,7 @@ std::string HostPathOf(std::u16string_view path) {
   return utf8;
 }
 
-// Closes a descriptor and removes the temporary file unless it was kept.
+// Closes a descriptor and removes the file being written unless it was kept.
 class TemporaryFile {
  public:
   TemporaryFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -90,6 +90,18 @@ bool ReplaceFile(const std::string& path, const std::string& bytes) {
   return false;
 }
 
+// Writes `bytes` to `path` as a whole or not at all. A new file is written in
+// place (removed again if the write fails), which saves a rename per
+// shortcut; an existing one is replaced through a temporary file.
+bool SaveFile(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST && ReplaceFile(path, bytes);
+  TemporaryFile file(fd, path);
+  if (!WriteAll(file.Fd(), bytes) || !file.Close()) return false;
+  file.Keep();
+  return true;
+}
+
 std::string TextOf(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
 
 class PosixShellLink final : public ShellLink {
@@ -107,7 +119,7 @@ class PosixShellLink final : public ShellLink {
     if (hostPath.empty()) return;
     const std::string bytes = SerializeShellLink(properties_, {AnsiToUtf16, IsLeadByte});
     // As with the Windows object, a failed save is not reported.
-    ReplaceFile(hostPath, bytes);
+    SaveFile(hostPath, bytes);
   }
 
  private:

@@ -85,6 +85,21 @@ TEST(PosixShellLink, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
   EXPECT_NE(testsupport::ReadFileBytes(path), "old shortcut") << "without the limit the same save succeeds";
 }
 
+TEST(PosixShellLink, AFailedSaveOfANewFileLeavesNothing) {
+  TempFolder folder;
+  const std::string path = folder.AnsiPath() + "\\new.lnk";
+  const auto link = platform::CreateShellLink();
+  link->SetPath(("C:\\" + std::string(200, 'x')).c_str());
+  {
+    const FileSizeLimit limit(64);
+    link->Save(platform::AnsiToUtf16(path));
+  }
+  EXPECT_EQ(EntriesIn(folder.HostPath()), 0u);
+
+  link->Save(platform::AnsiToUtf16(path));
+  EXPECT_EQ(EntriesIn(folder.HostPath()), 1u) << "without the limit the same save succeeds";
+}
+
 TEST(PosixShellLink, ASaveOverAFolderFailsAndKeepsIt) {
   TempFolder folder;
   const std::string path = folder.AnsiPath() + "\\taken.lnk";
