@@ -20,7 +20,8 @@ std::string ComErrorMessage(long code, std::u16string_view systemText) {
   std::string message = CleanSystemMessage(systemText);
   if (!message.empty()) return message;
   char digits[16];
-  std::snprintf(digits, sizeof digits, "%.8lx", static_cast<unsigned long>(code) & 0xFFFFFFFFul);
+  // Eight hexadecimal digits in upper case, the way Windows shows such codes.
+  std::snprintf(digits, sizeof digits, "%.8lX", static_cast<unsigned long>(code) & 0xFFFFFFFFul);
   return std::string("OLE エラー ") + digits;
 }
 

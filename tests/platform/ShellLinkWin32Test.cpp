@@ -77,10 +77,10 @@ TEST(ComErrorMessage, CleansTheSystemText) {
 
 TEST(ComErrorMessage, FallsBackToTheCodeInHexadecimal) {
   EXPECT_EQ(platform::ComErrorMessage(static_cast<long>(0x80040154u), u""), "OLE エラー 80040154");
-  EXPECT_EQ(platform::ComErrorMessage(static_cast<long>(0x8004DEADu), u".\r\n"), "OLE エラー 8004dead");
-  EXPECT_EQ(platform::ComErrorMessage(0x1F, u""), "OLE エラー 0000001f");
+  EXPECT_EQ(platform::ComErrorMessage(static_cast<long>(0x8004DEADu), u".\r\n"), "OLE エラー 8004DEAD");
+  EXPECT_EQ(platform::ComErrorMessage(0x1F, u""), "OLE エラー 0000001F");
   EXPECT_EQ(platform::ComErrorMessage(static_cast<long>(0x80040154u), u"Class not registered.\r\n"),
             "Class not registered");
   // A code the system has no text for.
-  EXPECT_EQ(platform::ComErrorMessage(static_cast<long>(0x8004DEADu)), "OLE エラー 8004dead");
+  EXPECT_EQ(platform::ComErrorMessage(static_cast<long>(0x8004DEADu)), "OLE エラー 8004DEAD");
 }
