@@ -123,6 +123,17 @@ class ListCursor {
   // Reads a counted string's length and text into `text` (its capacity reused),
   // then steps over the terminating byte and the word after it.
   void ReadCountedText(std::string& text) {
+    // Nearly always the length, the text and the five bytes after it lie in
+    // the window: one check for all of them.
+    if (InWindow(4)) {
+      const unsigned char* at = window_.data() + static_cast<std::size_t>(position_ - windowStart_);
+      const std::int64_t inWindow = TextBytes(::ReadI32LE(at));
+      if (windowEnd_ - position_ - 4 - 5 >= inWindow) {
+        text.assign(reinterpret_cast<const char*>(at + 4), static_cast<std::size_t>(inWindow));
+        position_ += 4 + inWindow + 5;
+        return;
+      }
+    }
     const std::int64_t textBytes = TextBytes(ReadI32LE());
     if (textBytes > Remaining()) Malformed();  // before any allocation
     const auto byteCount = static_cast<std::size_t>(textBytes);
