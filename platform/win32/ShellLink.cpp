@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "platform/win32/ComError.h"
+#include "platform/win32/ShellLinkObject.h"
 
 namespace platform {
 
@@ -50,8 +51,8 @@ class ComPtr {
 
 class Win32ShellLink final : public ShellLink {
  public:
-  Win32ShellLink() {
-    const HRESULT created = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+  explicit Win32ShellLink(const CLSID& classId) {
+    const HRESULT created = CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                                              IID_IUnknown, object_.Put());
     if (FAILED(created)) throw ComError(created, ComErrorMessage(created));
     if (FAILED(object_->QueryInterface(IID_IShellLinkA, link_.Put()))) throw InterfaceNotSupportedError();
@@ -79,6 +80,10 @@ class Win32ShellLink final : public ShellLink {
 
 }  // namespace
 
-std::unique_ptr<ShellLink> CreateShellLink() { return std::make_unique<Win32ShellLink>(); }
+std::unique_ptr<ShellLink> CreateShellLinkOfClass(const CLSID& classId) {
+  return std::make_unique<Win32ShellLink>(classId);
+}
+
+std::unique_ptr<ShellLink> CreateShellLink() { return CreateShellLinkOfClass(CLSID_ShellLink); }
 
 }  // namespace platform

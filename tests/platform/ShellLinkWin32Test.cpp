@@ -10,6 +10,7 @@
 #include "platform/Error.h"
 #include "platform/Platform.h"
 #include "platform/win32/ComError.h"
+#include "platform/win32/ShellLinkObject.h"
 #include "tests/support/LinkFileReader.h"
 #include "tests/support/TempFolder.h"
 
@@ -53,6 +54,29 @@ TEST(Win32ShellLink, CreationWithoutComRaisesComError) {
   ASSERT_FALSE(message.empty());
   EXPECT_NE(message.back(), '.');
   EXPECT_NE(message.back(), '\n');
+}
+
+TEST(Win32ShellLink, UnregisteredClassRaisesComError) {
+  // {6C0B6C41-1D1B-4C55-9A0E-51E3C7B3F1A7}: no such class is registered.
+  const CLSID unknown = {0x6c0b6c41, 0x1d1b, 0x4c55, {0x9a, 0x0e, 0x51, 0xe3, 0xc7, 0xb3, 0xf1, 0xa7}};
+  try {
+    platform::CreateShellLinkOfClass(unknown);
+    FAIL() << "no error";
+  } catch (const platform::ComError& error) {
+    EXPECT_EQ(static_cast<unsigned long>(error.Code()), 0x80040154ul);  // REGDB_E_CLASSNOTREG
+    EXPECT_EQ(std::string(error.what()), platform::ComErrorMessage(error.Code()));
+  }
+}
+
+TEST(Win32ShellLink, ObjectWithoutTheLinkInterfacesRaisesInterfaceNotSupported) {
+  // The global interface table is an in-process object of COM itself that
+  // offers neither IShellLinkA nor IPersistFile.
+  try {
+    platform::CreateShellLinkOfClass(CLSID_StdGlobalInterfaceTable);
+    FAIL() << "no error";
+  } catch (const platform::InterfaceNotSupportedError& error) {
+    EXPECT_STREQ(error.what(), "Interface はサポートされていません");
+  }
 }
 
 TEST(ComErrorMessage, CleansTheSystemText) {

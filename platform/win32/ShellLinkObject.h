@@ -1,0 +1,18 @@
+#pragma once
+// The shell link object of a given COM class, for the platform's
+// CreateShellLink (CLSID_ShellLink) and for tests of its failures.
+
+#include <windows.h>
+
+#include <memory>
+
+#include "platform/Platform.h"
+
+namespace platform {
+
+// Creates an object of `classId` and takes its IShellLinkA and IPersistFile.
+// Throws ComError when it cannot be created, InterfaceNotSupportedError when
+// it lacks one of the two.
+std::unique_ptr<ShellLink> CreateShellLinkOfClass(const CLSID& classId);
+
+}  // namespace platform
