@@ -1,6 +1,11 @@
 // The conversion run with the shell's own link object (the Windows build,
 // under Wine), against its floor: a loop that makes the same COM calls for the
 // same shortcuts, with the texts ready in memory and no list to read.
+//
+// Each shortcut costs Wine several milliseconds, so a run takes minutes and
+// the machine's load drifts meanwhile: the 20,000 items go in rounds, each
+// converting a list of its own and then writing the same shortcuts as the
+// floor, and the rounds' times are added up.
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -22,7 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kGroups = 200;
+constexpr int kRounds = 5;
+constexpr int kGroupsPerRound = 40;
 constexpr int kItemsPerGroup = 100;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -101,34 +107,42 @@ int main() {
   char temp[MAX_PATH + 1] = {};
   GetTempPathA(MAX_PATH, temp);
   const fs::path work = fs::path(temp) / ("qav2lnk-wine-bench-" + std::to_string(GetCurrentProcessId()));
-  fs::remove_all(work);
-  fs::create_directories(work / "converted");
-  fs::create_directories(work / "floor");
-  const std::string list = (work / "qav.dat").string();
-  bench::WriteBenchList(list, {kGroups, kItemsPerGroup});
-  const int items = kGroups * kItemsPerGroup;
+  const int itemsPerRound = kGroupsPerRound * kItemsPerGroup;
+  const int items = kRounds * itemsPerRound;
+  double conversion = 0;
+  double floor = 0;
+  int result = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    std::error_code ignored;
+    fs::current_path(temp, ignored);
+    fs::remove_all(work, ignored);
+    fs::create_directories(work / "converted");
+    fs::create_directories(work / "floor");
+    const std::string list = (work / "qav.dat").string();
+    bench::WriteBenchList(list, {kGroupsPerRound, kItemsPerGroup});
 
-  auto start = Clock::now();
-  ConvertList(list, TNamePreference::DescriptionFirst, {(work / "converted").string(), platform::CreateShellLink});
-  const double conversion = SecondsSince(start);
+    auto start = Clock::now();
+    ConvertList(list, TNamePreference::DescriptionFirst, {(work / "converted").string(), platform::CreateShellLink});
+    conversion += SecondsSince(start);
 
-  Planner planner((work / "floor").string());
-  ReadListFile(list, planner);
-  start = Clock::now();
-  WriteFloor(planner.shortcuts);
-  const double floor = SecondsSince(start);
+    Planner planner((work / "floor").string());
+    ReadListFile(list, planner);
+    start = Clock::now();
+    WriteFloor(planner.shortcuts);
+    floor += SecondsSince(start);
 
-  const std::size_t converted = CountFiles(work / "converted");
-  const std::size_t written = CountFiles(work / "floor");
-  std::printf("conversion under Wine: %d items in %d groups with the shell's link object\n", items, kGroups);
+    const std::size_t converted = CountFiles(work / "converted");
+    const std::size_t written = CountFiles(work / "floor");
+    if (converted != static_cast<std::size_t>(itemsPerRound) || written != static_cast<std::size_t>(itemsPerRound)) {
+      std::fprintf(stderr, "files written: %zu by the conversion, %zu by the loop, expected %d\n", converted, written,
+                   itemsPerRound);
+      result = 1;
+    }
+  }
+  std::printf("conversion under Wine: %d items (%d rounds of %d groups of %d) with the shell's link object\n", items,
+              kRounds, kGroupsPerRound, kItemsPerGroup);
   std::printf("  conversion %.3f s (%.0f items/s), same COM calls in a loop %.3f s: ratio %.3fx (goal <= 1.10x)\n",
               conversion, items / conversion, floor, conversion / floor);
-  int result = 0;
-  if (converted != static_cast<std::size_t>(items) || written != static_cast<std::size_t>(items)) {
-    std::fprintf(stderr, "files written: %zu by the conversion, %zu by the loop, expected %d\n", converted, written,
-                 items);
-    result = 1;
-  }
   std::error_code ignored;
   fs::current_path(temp, ignored);
   fs::remove_all(work, ignored);
