@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kGroups = 100;
 constexpr int kItemsPerGroup = 1000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 4;
 
 // The program's paths use "\"; the bench's folders are plain ASCII.
 std::string AnsiOf(const fs::path& host) {
@@ -133,22 +133,42 @@ int main(int argc, char** argv) {
   std::printf("conversion: %d items in %d groups, list of %.1f MB, %d rounds\n", items, kGroups,
               static_cast<double>(listBytes) / 1e6, kRounds);
 
+  // The files a conversion writes, from one run outside the timing; the
+  // floor writes the same.
+  const OutputShape shape = ShapeOf([&] {
+    Convert(list, work / "shape");
+    return work / "shape";
+  }());
+  fs::remove_all(work / "shape");
+  if (shape.fileCount != static_cast<std::size_t>(items)) {
+    std::fprintf(stderr, "conversion wrote %zu files, expected %d\n", shape.fileCount, items);
+    result = 1;
+  }
+
+  // The file system pays later for files just removed: the two sides take
+  // turns at going first.
   std::vector<double> conversion;
   std::vector<double> floor;
   for (int round = 0; round < kRounds; ++round) {
     const fs::path converted = work / ("converted-" + std::to_string(round));
     const fs::path written = work / ("floor-" + std::to_string(round));
-    auto start = Clock::now();
-    Convert(list, converted);
-    conversion.push_back(SecondsSince(start));
-    const OutputShape shape = ShapeOf(converted);
-    if (shape.fileCount != static_cast<std::size_t>(items)) {
-      std::fprintf(stderr, "conversion wrote %zu files, expected %d\n", shape.fileCount, items);
-      result = 1;
+    const auto convert = [&] {
+      const auto start = Clock::now();
+      Convert(list, converted);
+      conversion.push_back(SecondsSince(start));
+    };
+    const auto writeFloor = [&] {
+      const auto start = Clock::now();
+      WriteFloor(shape, written);
+      floor.push_back(SecondsSince(start));
+    };
+    if (round % 2 == 0) {
+      convert();
+      writeFloor();
+    } else {
+      writeFloor();
+      convert();
     }
-    start = Clock::now();
-    WriteFloor(shape, written);
-    floor.push_back(SecondsSince(start));
     fs::remove_all(converted);
     fs::remove_all(written);
   }

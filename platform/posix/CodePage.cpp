@@ -2,6 +2,7 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -74,6 +75,12 @@ unsigned AnsiCodePage() { return 932; }
 bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
 std::u16string AnsiToUtf16(std::string_view ansi) {
+  // Bytes below 0x80 are single-byte characters of CP932 with the code of the
+  // same number (0x5C is the backslash in Windows' table as in this one): most texts
+  // need no converter at all.
+  if (std::all_of(ansi.begin(), ansi.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::u16string(ansi.begin(), ansi.end());
+  }
   // U+FFFD, little-endian.
   const std::string bytes = FromAnsi().Convert(ansi, std::string_view("\xFD\xFF", 2), 1);
   std::u16string out(bytes.size() / 2, u'\0');
