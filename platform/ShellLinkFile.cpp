@@ -87,23 +87,31 @@ constexpr std::array<unsigned char, 16> kMyComputerClsid = {0xE0, 0x4F, 0xD0, 0x
 
 class ByteWriter {
  public:
+  // A shortcut's file is a few hundred bytes: one allocation, not a growing series.
+  ByteWriter() { bytes_.reserve(512); }
   void U8(unsigned value) { bytes_.push_back(static_cast<char>(value & 0xFF)); }
   void U16LE(std::size_t value) {
-    U8(static_cast<unsigned>(value & 0xFF));
-    U8(static_cast<unsigned>((value >> 8) & 0xFF));
+    const char bytes[2] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+    bytes_.append(bytes, sizeof bytes);
   }
   void U32LE(std::uint32_t value) {
-    U16LE(value & 0xFFFF);
-    U16LE(value >> 16);
+    const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                           static_cast<char>((value >> 16) & 0xFF), static_cast<char>((value >> 24) & 0xFF)};
+    bytes_.append(bytes, sizeof bytes);
   }
   void Zeros(std::size_t count) { bytes_.append(count, '\0'); }
   void Bytes(std::string_view data) { bytes_.append(data); }
   template <std::size_t N>
   void Bytes(const std::array<unsigned char, N>& data) {
-    for (const unsigned char byte : data) U8(byte);
+    bytes_.append(reinterpret_cast<const char*>(data.data()), N);
   }
   void Utf16(std::u16string_view text) {
-    for (const char16_t unit : text) U16LE(unit);
+    std::size_t at = bytes_.size();
+    bytes_.resize(at + 2 * text.size());
+    for (const char16_t unit : text) {
+      bytes_[at++] = static_cast<char>(unit & 0xFF);
+      bytes_[at++] = static_cast<char>(unit >> 8);
+    }
   }
   std::size_t Size() const { return bytes_.size(); }
   std::string& Data() { return bytes_; }
