@@ -169,25 +169,25 @@ TEST(ListReaderDamage, EveryPrefixOfAListEndsCleanlyOrWithFormatError) {
   ASSERT_FALSE(full.formatError);
   ASSERT_EQ(full.events.size(), 8u);
 
-  const std::vector<ListChunk> specs = {first, small, third};
+  const std::vector<ListChunk> listChunks = {first, small, third};
   for (std::size_t cut = 0; cut <= list.Size(); ++cut) {
     Events expected;
     bool expectError = false;
-    for (std::size_t c = 0; c < specs.size() && !expectError; ++c) {
+    for (std::size_t c = 0; c < listChunks.size() && !expectError; ++c) {
       const auto& chunk = list.Chunks()[c];
       if (cut < chunk.tag + 4) break;  // a partial tag, or nothing, is the end
       if (cut < chunk.headerEnd) {
         expectError = true;
         break;
       }
-      expected.push_back(c == 0 ? "G:_static" : GroupEvent(specs[c].name.bytes));
+      expected.push_back(c == 0 ? "G:_static" : GroupEvent(listChunks[c].name.bytes));
       if (chunk.length <= 300) continue;
       for (std::size_t r = 0; r < chunk.records.size(); ++r) {
         if (cut < chunk.records[r].end) {
           expectError = true;
           break;
         }
-        expected.push_back(ExpectedItemEvent(specs[c].records[r]));
+        expected.push_back(ExpectedItemEvent(listChunks[c].records[r]));
       }
     }
     SCOPED_TRACE("cut at " + std::to_string(cut));
