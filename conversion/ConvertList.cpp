@@ -13,13 +13,14 @@ class ShortcutWriter final : public IListConsumer {
       : environment_(environment), preference_(preference) {}
 
   void OnGroup(const std::string& folderName) override {
-    folderName_ = SafePathComponent(folderName);
-    // Relative to the current folder, which the run set to the output root.
+    // Even for a root that ends in "\" (a drive's root), one more "\" follows.
+    linkFolder_ = environment_.OutputRoot + "\\" + SafePathComponent(folderName);
+    // The folder is made where its shortcuts go: the same place as relative
+    // to the current folder, which the run set to the output root, but also
+    // when that change failed, so that no folder appears outside the root.
     // An existing folder, or one that cannot be made, is not an error: the
     // group's shortcuts then save or fail on their own, silently.
-    platform::CreateFolder(folderName_);
-    // Even for a root that ends in "\" (a drive's root), one more "\" follows.
-    linkFolder_ = environment_.OutputRoot + "\\" + folderName_;
+    platform::CreateFolder(linkFolder_);
   }
 
   void OnItem(const TItemRecord& item) override {
@@ -39,7 +40,6 @@ class ShortcutWriter final : public IListConsumer {
  private:
   const TConversionEnvironment& environment_;
   const TNamePreference preference_;
-  std::string folderName_;
   std::string linkFolder_;
   TShortcutSpec spec_;  // reused: one shortcut in hand at a time
 };

@@ -27,7 +27,8 @@ std::string ChooseBaseName(const TItemRecord& item, TNamePreference preference);
 
 // `name` made into one path component that stays where it is put: cut at its
 // first zero byte (the platform would stop reading there anyway); every real
-// "\", every "/" and every ":" replaced by "_"; a name made only of dots and
-// spaces ("..", ". .") has each of its characters replaced by "_". Everything
-// else stays as it is.
+// "\", every "/", every ":" and every lead byte without its second byte
+// replaced by "_"; a name made only of dots and spaces ("..", ". .") has each
+// of its characters replaced by "_"; a device name of Windows (NUL, COM1.x,
+// ...) gets a "_" in front. Everything else stays as it is.
 std::string SafePathComponent(std::string_view name);

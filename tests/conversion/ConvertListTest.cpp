@@ -275,9 +275,10 @@ TEST(ConvertList, LaterGroupWithEmptyNameSavesIntoTheOutputRoot) {
 }
 
 TEST(ConvertList, UnsafeNamesStayInsideTheOutputRoot) {
-  const std::string unsafe[] = {"..",           "..\\..\\x", "a/b",  "C:\\x", "\\\\server\\share",
-                                "...",          ".. ",       ".",    "..\\",  std::string("..\0x", 4),
-                                "a:b\\" + kSofuto};
+  const std::string unsafe[] = {"..",  "..\\..\\x", "a/b", "C:\\x", "\\\\server\\share", "...", ".. ", ".", "..\\",
+                                std::string("..\0x", 4), "a:b\\" + kSofuto,
+                                "grp\x95",  // a lead byte without its second byte
+                                "NUL", "com1.txt"};
   RunFolders folders;
   ListFileBuilder builder;
   builder.Chunk(Group("first", {Item("a", "C:\\a.exe")}));
@@ -306,10 +307,25 @@ TEST(ConvertList, UnsafeNamesStayInsideTheOutputRoot) {
   // Each name loses only its separators, or its dots and spaces.
   const std::vector<std::string> expectedEntries = {"__/", "__/__.lnk", "__/_.lnk", "a_b/a_b.lnk", "C__x/C__x.lnk", "C__x/x.lnk", "__server_share/",
         "__server_share/share.lnk", "___/___.lnk", "___/__.lnk", "_/_.lnk", "_/.lnk", ".._/.._.lnk",
-        "a_b_" + Utf8(kSofuto) + "/a_b_" + Utf8(kSofuto) + ".lnk"};
+        "a_b_" + Utf8(kSofuto) + "/a_b_" + Utf8(kSofuto) + ".lnk", "grp_/grp_.lnk", "_NUL/_NUL.lnk",
+        "_com1.txt/_com1.txt.lnk", "_com1.txt/_com1.lnk"};
   for (const auto& expected : expectedEntries) {
     EXPECT_NE(std::find(tree.begin(), tree.end(), expected), tree.end()) << expected;
   }
+}
+
+TEST(ConvertList, OutputRootThatCannotBeEnteredGetsNoFoldersElsewhere) {
+  RunFolders folders;
+  testsupport::WriteFileBytes(folders.list, ListFileBuilder().Chunk(Group("first", {Item("one", "C:\\1.exe")})).Bytes());
+  const std::string elsewhere = folders.sandbox.AnsiPath() + "\\elsewhere";
+  ASSERT_TRUE(platform::CreateFolder(elsewhere));
+  ASSERT_TRUE(platform::SetCurrentFolder(elsewhere));
+  const std::string missingRoot = folders.root + "\\missing";
+
+  ConvertList(folders.list, TNamePreference::NameFirst, RealEnvironment(missingRoot));
+
+  EXPECT_TRUE(Tree(folders.sandbox.HostPath() + "/elsewhere").empty());
+  EXPECT_TRUE(Tree(folders.RootUtf8()).empty());
 }
 
 TEST(ConvertList, GroupNamesAreCutAtAZeroByte) {

@@ -98,6 +98,23 @@ TEST(FileNames, SafePathComponent) {
       {std::string("Ed\0itor", 7), "Ed"},  // cut at the zero byte
       {std::string("\0..", 3), ""},
       {std::string("..\0x", 4), "__"},
+      // A lead byte without its second byte would take the next separator.
+      {"grp\x95", "grp_"},
+      {std::string("grp\x95\0x", 6), "grp_"},
+      {"a\x81/..", "a__.."},
+      {"a\x81:b", "a__b"},
+      {"\x81\x5C" "x", "\x81\x5C" "x"},  // ＼ is one character
+      // Device names, with or without an extension, in any case.
+      {"NUL", "_NUL"},
+      {"con", "_con"},
+      {"Aux.txt", "_Aux.txt"},
+      {"COM1", "_COM1"},
+      {"lpt9 .x", "_lpt9 .x"},
+      {"CONOUT$", "_CONOUT$"},
+      {"COM", "COM"},
+      {"COM10", "COM10"},
+      {"NULL", "NULL"},
+      {"console", "console"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
