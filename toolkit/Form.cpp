@@ -130,7 +130,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCDESTROY: {
       const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
-      OnNcDestroy();
+      OnNcDestroy(window);
       return result;
     }
     default:
@@ -159,11 +159,12 @@ void TForm::OnActivate(bool active) noexcept {
   }
 }
 
-void TForm::OnNcDestroy() noexcept {
+void TForm::OnNcDestroy(HWND window) noexcept {
   // The system has destroyed every child with the form: the controls' owners
   // must not destroy them a second time.
   for (TWinControl* control : controls_) control->HandleDestroyed();
-  SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
+  // `window` itself: when the destruction started in ~TForm, window_ is empty already.
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
   window_.release();
   lastFocus_ = nullptr;
 }

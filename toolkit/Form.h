@@ -78,7 +78,7 @@ class TForm {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(int id, int notification) noexcept;
   void OnActivate(bool active) noexcept;
-  void OnNcDestroy() noexcept;
+  void OnNcDestroy(HWND window) noexcept;
 
   TApplication& application_;
   TScaling scaling_;

@@ -101,8 +101,11 @@ std::string Utf16ToAnsi(std::u16string_view utf16) {
   return ToAnsi().Convert(bytes, "?", 2);
 }
 
-std::string ToNativePath(std::string_view ansiPath) {
-  std::string utf8 = Utf16ToUtf8(AnsiToUtf16(ansiPath));
+std::string ToNativePath(std::string_view ansiPath) { return ToNativePath(AnsiToUtf16(ansiPath)); }
+
+std::string ToNativePath(std::u16string_view path) {
+  // In UTF-8 a byte 0x5C is always the backslash itself, so the swap is safe here.
+  std::string utf8 = Utf16ToUtf8(path.substr(0, path.find(u'\0')));
   for (char& c : utf8) {
     if (c == '\\') c = '/';
   }

@@ -8,6 +8,8 @@
 namespace platform {
 
 std::string ToNativePath(std::string_view ansiPath);
+// The same for a program path already in UTF-16 (taken up to a zero unit).
+std::string ToNativePath(std::u16string_view path);
 std::string FromNativePath(std::string_view nativePath);
 
 }  // namespace platform

@@ -10,21 +10,12 @@
 
 #include "platform/Platform.h"
 #include "platform/ShellLinkFile.h"
+#include "platform/posix/NativePath.h"
 #include "platform/Text.h"
 
 namespace platform {
 
 namespace {
-
-// The host path of a UTF-16 program path: UTF-8 with "/" separators. In UTF-8
-// a byte 0x5C is always the character "\", so the swap is safe here.
-std::string HostPathOf(std::u16string_view path) {
-  std::string utf8 = Utf16ToUtf8(path.substr(0, path.find(u'\0')));
-  for (char& c : utf8) {
-    if (c == '\\') c = '/';
-  }
-  return utf8;
-}
 
 // Closes a descriptor and removes the file being written unless it was kept.
 class TemporaryFile {
@@ -115,7 +106,7 @@ class PosixShellLink final : public ShellLink {
     properties_.IconIndex = iconIndex;
   }
   void Save(const std::u16string& path) override {
-    const std::string hostPath = HostPathOf(path);
+    const std::string hostPath = ToNativePath(path);
     if (hostPath.empty()) return;
     const std::string bytes = SerializeShellLink(properties_, {AnsiToUtf16, IsLeadByte});
     // As with the Windows object, a failed save is not reported.
