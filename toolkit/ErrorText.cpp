@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <system_error>
+
 #include "platform/Error.h"
 #include "platform/Text.h"
 
@@ -10,6 +13,16 @@ namespace toolkit {
 namespace {
 
 std::wstring ToWide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+
+// The system's own text for a Win32 error code, without its closing line
+// break; empty when it has none.
+std::wstring SystemText(int code) {
+  wchar_t buffer[512];
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                static_cast<DWORD>(code), 0, buffer, sizeof buffer / sizeof buffer[0], nullptr);
+  while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n')) --length;
+  return std::wstring(buffer, length);
+}
 
 }  // namespace
 
@@ -36,6 +49,15 @@ std::wstring CurrentExceptionMessage() {
     throw;
   } catch (const platform::Error& error) {
     return ToWide(error.Message());
+  } catch (const std::system_error& error) {
+    // The runtime's text for a system error is in the ANSI code page, not
+    // UTF-8: take the system's wide text for the code instead.
+    const std::wstring text = error.code().category() == std::system_category() ? SystemText(error.code().value())
+                                                                                   : std::wstring();
+    if (text.empty()) return ToWide(platform::Utf8ToUtf16(error.what()));
+    const std::string_view what = error.what();
+    const std::string_view context = what.substr(0, std::min(what.find(':'), what.size()));
+    return std::wstring(context.begin(), context.end()) + L": " + text;
   } catch (const std::exception& error) {
     return ToWide(platform::Utf8ToUtf16(error.what()));
   } catch (...) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "listfile/ListReader.h"
 #include "platform/Error.h"
@@ -69,3 +72,17 @@ TEST(ErrorText, MessagesComeFromThePlatformErrorOrFromWhat) {
 }
 
 }  // namespace
+
+TEST(ErrorText, SystemErrorsShowTheSystemsWideText) {
+  // The runtime's own text would be ANSI bytes; under a Japanese system they
+  // are not UTF-8 and would come out garbled.
+  const std::wstring message = MessageOf(std::make_exception_ptr(
+      std::system_error(ERROR_FILE_NOT_FOUND, std::system_category(), "CreateWindowEx")));
+  wchar_t expected[512];
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                      ERROR_FILE_NOT_FOUND, 0, expected, 512, nullptr);
+  ASSERT_GT(length, 0u);
+  EXPECT_EQ(message.rfind(L"CreateWindowEx: ", 0), 0u) << Narrow(message);
+  EXPECT_EQ(message.find(L'\uFFFD'), std::wstring::npos);
+  EXPECT_NE(std::wstring(expected, length).find(message.substr(16)), std::wstring::npos);
+}
