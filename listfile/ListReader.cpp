@@ -108,6 +108,16 @@ class ListCursor {
     return bytes;
   }
 
+  // The bytes from the position to the end of the window, for a caller that
+  // reads several fields at once; empty when the position lies outside it.
+  const unsigned char* WindowAtPosition() const {
+    return window_.data() + static_cast<std::size_t>(position_ - windowStart_);
+  }
+  std::int64_t BytesInWindow() const {
+    return position_ >= windowStart_ && position_ <= windowEnd_ ? windowEnd_ - position_ : 0;
+  }
+  void Advance(std::int64_t byteCount) { position_ += byteCount; }
+
   bool AtTag() {
     const unsigned char* bytes = Take(4);
     return std::memcmp(bytes, kChunkTag, sizeof kChunkTag) == 0;
@@ -242,6 +252,55 @@ class ListScanner {
     if (recordEnd > chunkEnd) cursor_.Malformed();
     if (recordEnd - cursor_.Position() > cursor_.Remaining()) cursor_.Malformed();
 
+    if (!ReadFieldsInWindow()) ReadFields();
+    return recordEnd;
+  }
+
+  // The record's fields after its length field, where they all lie in the
+  // window: one bounds check per field against a pointer held in a register.
+  // False, with the position unchanged, when they do not; the caller then
+  // reads them field by field.
+  bool ReadFieldsInWindow() {
+    const std::int64_t available = cursor_.BytesInWindow();
+    if (available == 0) return false;
+    const unsigned char* const start = cursor_.WindowAtPosition();
+    const unsigned char* at = start;
+    const unsigned char* const end = start + available;
+    std::string* const texts[8] = {&item_.Name,     &item_.Path, &item_.Params,      &item_.WorkDir,
+                                   &item_.IconFile, nullptr,     &item_.Description, nullptr};
+    if (end - at < 4) return false;
+    at += 4;
+    for (std::string* text : texts) {
+      if (end - at < 4) return false;
+      const std::int32_t length = ReadI32LE(at);
+      const std::int64_t textBytes = length > 0 ? std::int64_t{length} - 1 : 0;
+      if (end - at - 9 < textBytes) return false;
+      if (text != nullptr) AssignText(*text, at + 4, textBytes);
+      at += 9 + textBytes;
+    }
+    if (end - at < static_cast<std::ptrdiff_t>(kRecordTailBytes)) return false;
+    ReadTail(at);
+    cursor_.Advance(at + kRecordTailBytes - start);
+    return true;
+  }
+
+  static void AssignText(std::string& text, const unsigned char* bytes, std::int64_t byteCount) {
+    try {
+      text.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(byteCount));
+    } catch (const std::bad_alloc&) {
+      throw platform::OutOfMemoryError();
+    }
+  }
+
+  void ReadTail(const unsigned char* tail) {
+    // A word, then six numbers of 12 bytes each (the value first), then the
+    // flag byte.
+    item_.IconIndex = ReadI32LE(tail + 4 + 1 * 12);  // number 1
+    item_.ShowMode = ReadI32LE(tail + 4 + 3 * 12);   // number 3
+    item_.IconFlag = tail[4 + 6 * 12];
+  }
+
+  void ReadFields() {
     cursor_.Skip(4);
     cursor_.ReadCountedText(item_.Name);         // text 0
     cursor_.ReadCountedText(item_.Path);         // text 1
@@ -251,13 +310,7 @@ class ListScanner {
     cursor_.SkipCountedText();                   // text 5, not used
     cursor_.ReadCountedText(item_.Description);  // text 6
     cursor_.SkipCountedText();                   // text 7, not used
-    // A word, then six numbers of 12 bytes each (the value first), then the
-    // flag byte.
-    const unsigned char* tail = cursor_.Take(kRecordTailBytes);
-    item_.IconIndex = ReadI32LE(tail + 4 + 1 * 12);  // number 1
-    item_.ShowMode = ReadI32LE(tail + 4 + 3 * 12);   // number 3
-    item_.IconFlag = tail[4 + 6 * 12];
-    return recordEnd;
+    ReadTail(cursor_.Take(kRecordTailBytes));
   }
 
   ListCursor& cursor_;
