@@ -5,49 +5,16 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include <utility>
-
 #include "platform/Error.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "platform/win32/ComError.h"
+#include "platform/win32/ComPtr.h"
 #include "platform/win32/ShellLinkObject.h"
 
 namespace platform {
 
 namespace {
-
-// Owns one COM reference. Move-only; releases it at the end of its life.
-template <typename T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
-  ComPtr& operator=(ComPtr&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      p_ = std::exchange(other.p_, nullptr);
-    }
-    return *this;
-  }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  ~ComPtr() { Reset(); }
-
-  T* operator->() const { return p_; }
-  T* Get() const { return p_; }
-  // The slot for a call that hands out a new reference; the old one goes first.
-  void** Put() {
-    Reset();
-    return reinterpret_cast<void**>(&p_);
-  }
-  void Reset() {
-    if (p_ != nullptr) std::exchange(p_, nullptr)->Release();
-  }
-
- private:
-  T* p_ = nullptr;
-};
 
 class Win32ShellLink final : public ShellLink {
  public:

@@ -7,23 +7,13 @@
 #include <cstring>
 
 #include "platform/Platform.h"
+#include "platform/win32/ComPtr.h"
 #include "tests/support/LinkReadBack.h"
 #include "tests/support/TempFolder.h"
 
 namespace testsupport {
 
 namespace {
-
-template <typename T>
-struct ComRef {
-  T* p = nullptr;
-  ComRef() = default;
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-  ~ComRef() {
-    if (p != nullptr) p->Release();
-  }
-};
 
 // A getter that writes nothing leaves the sentinel, which no real value is.
 constexpr char kSentinel[] = "\x01untouched\x01";
@@ -47,19 +37,19 @@ std::optional<LinkProperties> ReadLinkProperties(const std::string& ansiPath) {
   const HRESULT init = CoInitialize(nullptr);
   std::optional<LinkProperties> result;
   {
-    ComRef<IShellLinkA> link;
-    ComRef<IPersistFile> file;
+    platform::ComPtr<IShellLinkA> link;
+    platform::ComPtr<IPersistFile> file;
     if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                   reinterpret_cast<void**>(&link.p))) &&
-        SUCCEEDED(link.p->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file.p)))) {
+                                   link.Put())) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.Put()))) {
       const std::u16string wide = platform::AnsiToUtf16(ansiPath);
-      if (SUCCEEDED(file.p->Load(reinterpret_cast<LPCOLESTR>(wide.c_str()), STGM_READ))) {
+      if (SUCCEEDED(file->Load(reinterpret_cast<LPCOLESTR>(wide.c_str()), STGM_READ))) {
         LinkProperties properties;
-        properties.Path = Get([&](char* b, int n) { link.p->GetPath(b, n, nullptr, SLGP_RAWPATH); });
-        properties.Arguments = Get([&](char* b, int n) { link.p->GetArguments(b, n); });
-        properties.WorkingDirectory = Get([&](char* b, int n) { link.p->GetWorkingDirectory(b, n); });
+        properties.Path = Get([&](char* b, int n) { link->GetPath(b, n, nullptr, SLGP_RAWPATH); });
+        properties.Arguments = Get([&](char* b, int n) { link->GetArguments(b, n); });
+        properties.WorkingDirectory = Get([&](char* b, int n) { link->GetWorkingDirectory(b, n); });
         int index = -12345;
-        properties.IconFile = Get([&](char* b, int n) { link.p->GetIconLocation(b, n, &index); });
+        properties.IconFile = Get([&](char* b, int n) { link->GetIconLocation(b, n, &index); });
         properties.IconIndex = index;
         std::memcpy(&properties.ShowCommand, bytes.data() + 0x3C, 4);
         result = properties;
