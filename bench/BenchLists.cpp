@@ -1,5 +1,6 @@
 #include "bench/BenchLists.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -42,6 +43,12 @@ std::int64_t WriteBenchList(const std::string& hostPath, BenchListShape shape) {
   }
   if (!file.flush()) throw std::runtime_error("cannot write " + hostPath);
   return total;
+}
+
+std::string AnsiPathOf(const std::filesystem::path& hostPath) {
+  std::string path = hostPath.string();
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
 }
 
 }  // namespace bench

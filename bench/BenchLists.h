@@ -3,6 +3,7 @@
 // holds one chunk at a time, whatever the size of the list.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace bench {
@@ -16,5 +17,9 @@ struct BenchListShape {
 // bytes. Items carry every field a conversion maps, with a mix of show modes
 // and icons, and unique names within their group.
 std::int64_t WriteBenchList(const std::string& hostPath, BenchListShape shape);
+
+// The program's form of a host path: "\" for "/". The benchmarks' folders are
+// plain ASCII, so nothing else changes.
+std::string AnsiPathOf(const std::filesystem::path& hostPath);
 
 }  // namespace bench

@@ -33,18 +33,11 @@ constexpr int kGroups = 100;
 constexpr int kItemsPerGroup = 1000;
 constexpr int kRounds = 4;
 
-// The program's paths use "\"; the bench's folders are plain ASCII.
-std::string AnsiOf(const fs::path& host) {
-  std::string path = host.string();
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 void Convert(const fs::path& list, const fs::path& root) {
   fs::create_directories(root);
-  ConvertList(AnsiOf(list), TNamePreference::DescriptionFirst, {AnsiOf(root), platform::CreateShellLink});
+  ConvertList(bench::AnsiPathOf(list), TNamePreference::DescriptionFirst, {bench::AnsiPathOf(root), platform::CreateShellLink});
 }
 
 // What a conversion wrote: each folder with its files' names and sizes.

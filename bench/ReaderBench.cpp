@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchLists.h"
 #include "listfile/ListReader.h"
 #include "platform/Platform.h"
 #include "tests/support/ListFileBuilder.h"
@@ -45,12 +46,6 @@ class CountingConsumer : public IListConsumer {
   std::uint64_t items = 0;
   std::uint64_t textBytes = 0;
 };
-
-std::string AnsiPath(const fs::path& path) {
-  std::string ansi = path.string();
-  std::replace(ansi.begin(), ansi.end(), '/', '\\');
-  return ansi;
-}
 
 // One chunk of `itemCount` items of typical sizes; `serial` varies the texts.
 std::string SampleChunk(std::size_t serial, std::size_t itemCount) {
@@ -132,7 +127,7 @@ long PeakKibOfRead(const char* self, const fs::path& path) {
 
 int ReadOnce(const char* file) {
   CountingConsumer consumer;
-  ReadListFile(AnsiPath(file), consumer);
+  ReadListFile(bench::AnsiPathOf(file), consumer);
   return consumer.items > 0 ? 0 : 1;
 }
 
@@ -148,7 +143,7 @@ int main(int argc, char** argv) {
   const fs::path small = folder / "small.dat";
   const std::uint64_t largeBytes = WriteList(large, megabytes << 20);
   const std::uint64_t smallBytes = WriteList(small, 1 << 20);
-  const std::string largeAnsi = AnsiPath(large);
+  const std::string largeAnsi = bench::AnsiPathOf(large);
 
   CountingConsumer counted;
   ReadListFile(largeAnsi, counted);  // also brings the file into the cache
