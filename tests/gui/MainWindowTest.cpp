@@ -95,30 +95,27 @@ class MainWindow : public testing::Test {
     return path;
   }
 
-  HWND OpenFileDialog() {
-    PostMessageW(button1_, BM_CLICK, 0, 0);
+  // The product's open dialog that `isWanted` accepts, once it shows; null
+  // when none shows in time.
+  HWND WaitForDialog(bool (*isWanted)(HWND)) {
     HWND dialog = nullptr;
     WaitUntil([&] {
       for (HWND open : product_->Dialogs()) {
-        if (IsFileDialog(open)) dialog = open;
+        if (isWanted(open)) dialog = open;
       }
       return dialog != nullptr;
     });
     return dialog;
   }
 
+  HWND OpenFileDialog() {
+    PostMessageW(button1_, BM_CLICK, 0, 0);
+    return WaitForDialog(IsFileDialog);
+  }
+
   void WaitForIdle() { ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product_, form_); })) << "the run did not end"; }
 
-  HWND WaitForMessageBox() {
-    HWND box = nullptr;
-    WaitUntil([&] {
-      for (HWND open : product_->Dialogs()) {
-        if (IsMessageBox(open)) box = open;
-      }
-      return box != nullptr;
-    });
-    return box;
-  }
+  HWND WaitForMessageBox() { return WaitForDialog(IsMessageBox); }
 
   // Starts a run on `listPath` and waits for its end; no message may show.
   void Run(const std::string& listPath) {
