@@ -5,12 +5,13 @@
 // maximised item and items with icons of their own. The first group's stored
 // name is never shown (it becomes "_static").
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/ListFileBuilder.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr std::int32_t kNormal = 0;
 constexpr std::int32_t kMinimised = 1;
 constexpr std::int32_t kMaximised = 2;
 // Chunks up to this length hold no items as far as readers are concerned.
-constexpr std::size_t kLargestChunkWithoutItems = 300;
+constexpr std::int32_t kLargestChunkWithoutItems = 300;
 
 struct Item {
   std::string name;
@@ -38,62 +39,25 @@ struct Group {
   std::vector<Item> items;
 };
 
-void AppendWord(std::string& out, std::int32_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((bits >> shift) & 0xFFu));
-}
-
-// A counted string (length with the terminating byte, text, terminating byte)
-// and the word after it.
-void AppendText(std::string& out, const std::string& text) {
-  AppendWord(out, static_cast<std::int32_t>(text.size() + 1));
-  out += text;
-  out.push_back('\0');
-  AppendWord(out, 0);
-}
-
-// The record without its length field. `paddingBytes` follow the flag byte.
-std::string RecordBody(const Item& item, std::size_t paddingBytes) {
-  std::string body;
-  AppendWord(body, 0);
-  const std::array<const std::string*, 8> texts = {&item.name,     &item.path, &item.params,      &item.workDir,
-                                                   &item.iconFile, nullptr,    &item.description, nullptr};
-  for (const std::string* text : texts) AppendText(body, text != nullptr ? *text : std::string());
-  AppendWord(body, 0);
-  const std::array<std::int32_t, 6> numbers = {0, item.iconIndex, 0, item.showMode, 0, 0};
-  for (const std::int32_t number : numbers) {
-    AppendWord(body, number);
-    AppendWord(body, 0);
-    AppendWord(body, 0);
-  }
-  body.push_back(item.hasIcon ? '\1' : '\0');
-  body.append(paddingBytes, '\0');
-  return body;
-}
-
-std::string ChunkBody(const Group& group, std::size_t lastPaddingBytes) {
-  std::string body;
-  AppendWord(body, 0);
-  AppendText(body, group.name);
-  for (std::size_t i = 0; i < group.items.size(); ++i) {
-    if (i > 0) AppendWord(body, 0);
-    const std::string record = RecordBody(group.items[i], i + 1 == group.items.size() ? lastPaddingBytes : 0);
-    AppendWord(body, static_cast<std::int32_t>(record.size()));
-    body += record;
-  }
-  return body;
+testsupport::ListRecord Record(const Item& item) {
+  testsupport::ListRecord record = testsupport::MakeListRecord(item.name, item.path, item.params, item.workDir,
+                                                               item.iconFile, item.description);
+  record.numbers = {0, item.iconIndex, 0, item.showMode, 0, 0};
+  record.flag = item.hasIcon ? 1 : 0;
+  return record;
 }
 
 // A chunk must be longer than 300 bytes for its items to be read; a short one
 // gets room after its last record's flag byte, which readers skip.
 std::string Chunk(const Group& group) {
-  std::string body = ChunkBody(group, 0);
-  if (body.size() <= kLargestChunkWithoutItems) {
-    body = ChunkBody(group, kLargestChunkWithoutItems + 1 - body.size());
+  testsupport::ListChunk chunk;
+  chunk.name = group.name;
+  for (const Item& item : group.items) chunk.records.push_back(Record(item));
+  const std::int32_t length = testsupport::ListFileBuilder().Chunk(chunk).Chunks().front().length;
+  if (length <= kLargestChunkWithoutItems && !chunk.records.empty()) {
+    chunk.records.back().padding.assign(static_cast<std::size_t>(kLargestChunkWithoutItems + 1 - length), '\0');
   }
-  std::string chunk = "PGDT";
-  AppendWord(chunk, static_cast<std::int32_t>(body.size()));
-  return chunk + body;
+  return testsupport::ListFileBuilder().Chunk(chunk).Bytes();
 }
 
 std::vector<Group> SampleGroups() {
