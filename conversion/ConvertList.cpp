@@ -37,6 +37,10 @@ class ShortcutWriter final : public IListConsumer {
                  spec_.IconFile, spec_.IconIndex, spec_.HasIcon, spec_.LinkName, spec_.ShowMode);
   }
 
+  void OnProgress(std::int64_t bytesRead, std::int64_t fileBytes) override {
+    if (environment_.Progress) environment_.Progress(bytesRead, fileBytes);
+  }
+
  private:
   const TConversionEnvironment& environment_;
   const TNamePreference preference_;
@@ -47,7 +51,7 @@ class ShortcutWriter final : public IListConsumer {
 }  // namespace
 
 TConversionEnvironment DefaultConversionEnvironment() {
-  return TConversionEnvironment{FolderPart(platform::ExecutablePath()), platform::CreateShellLink};
+  return TConversionEnvironment{FolderPart(platform::ExecutablePath()), platform::CreateShellLink, {}};
 }
 
 void ConvertList(const std::string& listPath, TNamePreference preference) {

@@ -3,6 +3,7 @@
 // item out, beside the executable.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "shortcut/MakeShortcut.h"
@@ -31,6 +32,10 @@ struct TShortcutSpec {
 struct TConversionEnvironment {
   std::string OutputRoot;           // ANSI; a drive's root keeps its "\"
   ShellLinkFactory CreateShellLink;  // the platform's shell link objects by default
+  // Told how far the run is in the list file (bytes behind the reader, file
+  // size) after each group and item and as the reader reads on; may be empty.
+  // The window uses it to show progress and to keep itself painted.
+  std::function<void(std::int64_t bytesRead, std::int64_t fileBytes)> Progress;
 };
 
 // The output root is the folder of the running executable.

@@ -83,8 +83,9 @@ std::int32_t ReadI32LE(const unsigned char* bytes) {
 // when a read leaves it.
 class ListCursor {
  public:
-  ListCursor(const platform::ReadOnlyFile& file, std::int64_t fileBytes, const std::string& ansiPath)
-      : file_(file), fileBytes_(fileBytes), ansiPath_(ansiPath) {
+  ListCursor(const platform::ReadOnlyFile& file, std::int64_t fileBytes, const std::string& ansiPath,
+             IListConsumer& consumer)
+      : file_(file), fileBytes_(fileBytes), ansiPath_(ansiPath), consumer_(consumer) {
     try {
       window_.resize(kWindowBytes);
     } catch (const std::bad_alloc&) {
@@ -93,6 +94,7 @@ class ListCursor {
   }
 
   std::int64_t Position() const { return position_; }
+  std::int64_t FileBytes() const { return fileBytes_; }
   // Negative once the scan has been sent beyond the end of the file.
   std::int64_t Remaining() const { return fileBytes_ - position_; }
   void Seek(std::int64_t position) { position_ = position; }
@@ -188,11 +190,13 @@ class ListCursor {
     // read as it was measured, and zeros must not stand in for its bytes.
     if (got < byteCount) throw platform::Error("ファイルを読めません");
     windowEnd_ = windowStart_ + static_cast<std::int64_t>(got);
+    consumer_.OnProgress(windowStart_, fileBytes_);
   }
 
   const platform::ReadOnlyFile& file_;
   const std::int64_t fileBytes_;
   const std::string& ansiPath_;
+  IListConsumer& consumer_;  // told of the progress at every refill
   std::vector<unsigned char> window_;
   std::int64_t windowStart_ = 0;
   std::int64_t windowEnd_ = 0;
@@ -228,11 +232,13 @@ class ListScanner {
       cursor_.ReadCountedText(groupName_);
       consumer_.OnGroup(groupName_);
     }
+    consumer_.OnProgress(cursor_.Position(), cursor_.FileBytes());
 
     if (chunkLength > kLargestChunkWithoutItems) {
       for (;;) {
         const std::int64_t recordEnd = ReadRecord(chunkEnd);
         consumer_.OnItem(item_);
+        consumer_.OnProgress(recordEnd, cursor_.FileBytes());
         if (recordEnd == chunkEnd) break;
         cursor_.Seek(recordEnd);
         cursor_.Skip(4);
@@ -329,7 +335,8 @@ void ReadListFile(const std::string& ansiPath, IListConsumer& consumer) {
   // Positions in the list are 32-bit: a larger file cannot be a list, and
   // scanning only a part of it would pass off a partial result as complete.
   if (fileBytes > kLargestFileBytes) throw ListFormatError(ansiPath);
-  ListCursor cursor(file, fileBytes, ansiPath);
+  ListCursor cursor(file, fileBytes, ansiPath, consumer);
   ListScanner scanner(cursor, consumer);
   scanner.Run();
+  consumer.OnProgress(fileBytes, fileBytes);
 }

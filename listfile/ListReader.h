@@ -27,6 +27,12 @@ class IListConsumer {
   virtual void OnGroup(const std::string& folderName) = 0;
   // `item` is valid only during the call.
   virtual void OnItem(const TItemRecord& item) = 0;
+  // How far the scan is: `bytesRead` of the file's `fileBytes` lie behind it.
+  // Called after each group and item and whenever the reader has read on
+  // through the file, so also across long stretches without chunks.
+  virtual void OnProgress(std::int64_t bytesRead, std::int64_t fileBytes) {
+    static_cast<void>(bytesRead), static_cast<void>(fileBytes);
+  }
 };
 
 // A list file that is damaged: a header, record or text running past its end,

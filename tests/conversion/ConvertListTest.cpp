@@ -75,7 +75,7 @@ struct RunFolders {
 };
 
 TConversionEnvironment RealEnvironment(const std::string& root) {
-  return TConversionEnvironment{root, platform::CreateShellLink};
+  return TConversionEnvironment{root, platform::CreateShellLink, {}};
 }
 
 // ---- A shell link object that records what the run asks of it ----------------
@@ -108,7 +108,7 @@ class RecordingLink final : public platform::ShellLink {
 };
 
 TConversionEnvironment RecordingEnvironment(const std::string& root, std::vector<RecordedLink>& log) {
-  return TConversionEnvironment{root, [&log] { return std::make_unique<RecordingLink>(log); }};
+  return TConversionEnvironment{root, [&log] { return std::make_unique<RecordingLink>(log); }, {}};
 }
 
 }  // namespace
@@ -378,7 +378,8 @@ TEST(ConvertList, ShellLinkFailureEndsTheRunAndClosesTheList) {
   TConversionEnvironment environment{folders.root, [&]() -> std::unique_ptr<platform::ShellLink> {
                                        if (++created == 2) throw platform::ComError(classNotRegistered, "Class not registered");
                                        return std::make_unique<RecordingLink>(log);
-                                     }};
+                                     },
+                                     {}};
   EXPECT_THROW(ConvertList(folders.list, TNamePreference::NameFirst, environment), platform::ComError);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(created, 2);

@@ -333,3 +333,37 @@ TEST(ListReader, RefusesFilesOfTwoGibibytesOrMore) {
   EXPECT_THROW(ReadListFile(path, consumer), ListFormatError);
   EXPECT_TRUE(consumer.events.empty()) << "nothing is yielded from a file too large for a list";
 }
+
+// Progress as the reader reports it: never backwards, never past the file,
+// ending at its size; between, it moves on with the items and across a long
+// stretch of data without chunks.
+TEST(ListReader, ReportsProgressThroughTheFile) {
+  class ProgressLog final : public listfiletest::RecordingConsumer {
+   public:
+    void OnProgress(std::int64_t bytesRead, std::int64_t fileBytes) override {
+      reports.emplace_back(bytesRead, fileBytes);
+    }
+    std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+  };
+  ListFileBuilder list;
+  list.Chunk(Chunk("a", {Item("1"), Item("2")})).Raw(std::string(300000, 'x')).Chunk(Chunk("b", {Item("3")}));
+  testsupport::TempFolder folder;
+  const std::string path = folder.AnsiPath() + "\\qav.dat";
+  testsupport::WriteFileBytes(path, list.Bytes());
+  ProgressLog consumer;
+  ReadListFile(path, consumer);
+  const auto size = static_cast<std::int64_t>(list.Size());
+  ASSERT_FALSE(consumer.reports.empty());
+  std::int64_t previous = 0;
+  std::size_t distinct = 0;
+  for (const auto& [bytesRead, fileBytes] : consumer.reports) {
+    EXPECT_EQ(fileBytes, size);
+    EXPECT_GE(bytesRead, previous);
+    EXPECT_LE(bytesRead, size);
+    if (bytesRead != previous) ++distinct;
+    previous = bytesRead;
+  }
+  EXPECT_EQ(consumer.reports.back().first, size);
+  // Two items of the first chunk, four windows of the stretch, the last chunk.
+  EXPECT_GE(distinct, 6u);
+}
