@@ -122,7 +122,7 @@ int main() {
     bench::WriteBenchList(list, {kGroupsPerRound, kItemsPerGroup});
 
     auto start = Clock::now();
-    ConvertList(list, TNamePreference::DescriptionFirst, {(work / "converted").string(), platform::CreateShellLink});
+    ConvertList(list, TNamePreference::DescriptionFirst, {(work / "converted").string(), platform::CreateShellLink, {}});
     conversion += SecondsSince(start);
 
     Planner planner((work / "floor").string());
