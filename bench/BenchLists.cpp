@@ -45,9 +45,9 @@ std::int64_t WriteBenchList(const std::string& hostPath, BenchListShape shape) {
   return total;
 }
 
-std::string AnsiPathOf(const std::filesystem::path& hostPath) {
-  std::string path = hostPath.string();
-  std::replace(path.begin(), path.end(), '/', '\\');
+std::u16string ProgramPathOf(const std::filesystem::path& hostPath) {
+  std::u16string path = hostPath.u16string();
+  std::replace(path.begin(), path.end(), u'/', u'\\');
   return path;
 }
 

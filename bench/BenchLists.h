@@ -18,8 +18,7 @@ struct BenchListShape {
 // and icons, and unique names within their group.
 std::int64_t WriteBenchList(const std::string& hostPath, BenchListShape shape);
 
-// The program's form of a host path: "\" for "/". The benchmarks' folders are
-// plain ASCII, so nothing else changes.
-std::string AnsiPathOf(const std::filesystem::path& hostPath);
+// The program's form of a host path: UTF-16 with "\" for "/".
+std::u16string ProgramPathOf(const std::filesystem::path& hostPath);
 
 }  // namespace bench

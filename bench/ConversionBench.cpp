@@ -37,7 +37,7 @@ double SecondsSince(Clock::time_point start) { return std::chrono::duration<doub
 
 void Convert(const fs::path& list, const fs::path& root) {
   fs::create_directories(root);
-  ConvertList(bench::AnsiPathOf(list), TNamePreference::DescriptionFirst, {bench::AnsiPathOf(root), platform::CreateShellLink, {}});
+  ConvertList(bench::ProgramPathOf(list), TNamePreference::DescriptionFirst, {bench::ProgramPathOf(root), platform::CreateShellLink, {}});
 }
 
 // What a conversion wrote: each folder with its files' names and sizes.

@@ -96,8 +96,8 @@ double BestSeconds(Work work) {
   return best;
 }
 
-std::uint64_t ReadRaw(const std::string& ansiPath) {
-  const auto file = platform::ReadOnlyFile::Open(ansiPath);
+std::uint64_t ReadRaw(const std::u16string& path) {
+  const auto file = platform::ReadOnlyFile::Open(path);
   std::vector<unsigned char> buffer(kBufferBytes);
   std::uint64_t sum = 0;
   std::int64_t offset = 0;
@@ -127,7 +127,7 @@ long PeakKibOfRead(const char* self, const fs::path& path) {
 
 int ReadOnce(const char* file) {
   CountingConsumer consumer;
-  ReadListFile(bench::AnsiPathOf(file), consumer);
+  ReadListFile(bench::ProgramPathOf(file), consumer);
   return consumer.items > 0 ? 0 : 1;
 }
 
@@ -143,17 +143,17 @@ int main(int argc, char** argv) {
   const fs::path small = folder / "small.dat";
   const std::uint64_t largeBytes = WriteList(large, megabytes << 20);
   const std::uint64_t smallBytes = WriteList(small, 1 << 20);
-  const std::string largeAnsi = bench::AnsiPathOf(large);
+  const std::u16string largePath = bench::ProgramPathOf(large);
 
   CountingConsumer counted;
-  ReadListFile(largeAnsi, counted);  // also brings the file into the cache
-  ReadRaw(largeAnsi);
+  ReadListFile(largePath, counted);  // also brings the file into the cache
+  ReadRaw(largePath);
 
   const double readerSeconds = BestSeconds([&] {
     CountingConsumer consumer;
-    ReadListFile(largeAnsi, consumer);
+    ReadListFile(largePath, consumer);
   });
-  const double rawSeconds = BestSeconds([&] { ReadRaw(largeAnsi); });
+  const double rawSeconds = BestSeconds([&] { ReadRaw(largePath); });
   const double mib = static_cast<double>(largeBytes) / (1 << 20);
 
   std::printf("list reader: %.1f MiB, %llu groups, %llu items\n", mib, static_cast<unsigned long long>(counted.groups),

@@ -118,11 +118,11 @@ int main() {
     fs::remove_all(work, ignored);
     fs::create_directories(work / "converted");
     fs::create_directories(work / "floor");
-    const std::string list = (work / "qav.dat").string();
-    bench::WriteBenchList(list, {kGroupsPerRound, kItemsPerGroup});
+    const std::u16string list = (work / "qav.dat").u16string();
+    bench::WriteBenchList((work / "qav.dat").string(), {kGroupsPerRound, kItemsPerGroup});
 
     auto start = Clock::now();
-    ConvertList(list, TNamePreference::DescriptionFirst, {(work / "converted").string(), platform::CreateShellLink, {}});
+    ConvertList(list, TNamePreference::DescriptionFirst, {(work / "converted").u16string(), platform::CreateShellLink, {}});
     conversion += SecondsSince(start);
 
     Planner planner((work / "floor").string());

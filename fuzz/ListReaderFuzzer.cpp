@@ -42,9 +42,9 @@ class TouchingConsumer : public IListConsumer {
 struct ScratchFile {
   ScratchFile() {
     hostPath = std::filesystem::temp_directory_path() / ("qav2lnk-fuzz-" + std::to_string(::getpid()) + ".dat");
-    ansiPath = hostPath.string();
-    for (char& c : ansiPath) {
-      if (c == '/') c = '\\';
+    programPath = hostPath.u16string();
+    for (char16_t& c : programPath) {
+      if (c == u'/') c = u'\\';
     }
   }
   ~ScratchFile() {
@@ -52,7 +52,7 @@ struct ScratchFile {
     std::filesystem::remove(hostPath, ignored);
   }
   std::filesystem::path hostPath;
-  std::string ansiPath;
+  std::u16string programPath;
 };
 
 volatile std::uint32_t sink;
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   TouchingConsumer consumer;
   try {
-    ReadListFile(scratch.ansiPath, consumer);
+    ReadListFile(scratch.programPath, consumer);
   } catch (const ListFormatError&) {
     // expected for damaged lists
   }

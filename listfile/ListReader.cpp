@@ -83,9 +83,9 @@ std::int32_t ReadI32LE(const unsigned char* bytes) {
 // when a read leaves it.
 class ListCursor {
  public:
-  ListCursor(const platform::ReadOnlyFile& file, std::int64_t fileBytes, const std::string& ansiPath,
+  ListCursor(const platform::ReadOnlyFile& file, std::int64_t fileBytes, const std::u16string& path,
              IListConsumer& consumer)
-      : file_(file), fileBytes_(fileBytes), ansiPath_(ansiPath), consumer_(consumer) {
+      : file_(file), fileBytes_(fileBytes), path_(path), consumer_(consumer) {
     try {
       window_.resize(kWindowBytes);
     } catch (const std::bad_alloc&) {
@@ -99,7 +99,7 @@ class ListCursor {
   std::int64_t Remaining() const { return fileBytes_ - position_; }
   void Seek(std::int64_t position) { position_ = position; }
 
-  [[noreturn]] void Malformed() const { throw ListFormatError(ansiPath_); }
+  [[noreturn]] void Malformed() const { throw ListFormatError(path_); }
 
   // The next `byteCount` bytes (at most kWindowBytes), after which the
   // position lies past them. Malformed when the file has fewer left.
@@ -195,7 +195,7 @@ class ListCursor {
 
   const platform::ReadOnlyFile& file_;
   const std::int64_t fileBytes_;
-  const std::string& ansiPath_;
+  const std::u16string& path_;
   IListConsumer& consumer_;  // told of the progress at every refill
   std::vector<unsigned char> window_;
   std::int64_t windowStart_ = 0;
@@ -329,13 +329,13 @@ class ListScanner {
 
 }  // namespace
 
-void ReadListFile(const std::string& ansiPath, IListConsumer& consumer) {
-  const platform::ReadOnlyFile file = platform::ReadOnlyFile::Open(ansiPath);
+void ReadListFile(const std::u16string& path, IListConsumer& consumer) {
+  const platform::ReadOnlyFile file = platform::ReadOnlyFile::Open(path);
   const std::int64_t fileBytes = file.Size();
   // Positions in the list are 32-bit: a larger file cannot be a list, and
   // scanning only a part of it would pass off a partial result as complete.
-  if (fileBytes > kLargestFileBytes) throw ListFormatError(ansiPath);
-  ListCursor cursor(file, fileBytes, ansiPath, consumer);
+  if (fileBytes > kLargestFileBytes) throw ListFormatError(path);
+  ListCursor cursor(file, fileBytes, path, consumer);
   ListScanner scanner(cursor, consumer);
   scanner.Run();
   consumer.OnProgress(fileBytes, fileBytes);

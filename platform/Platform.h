@@ -5,9 +5,12 @@
 //
 // Texts are bytes of the ANSI code page, as on Windows. On Windows that is the
 // system's code page (932, Shift-JIS, on the systems the program serves). The
-// posix build plays a Japanese Windows: its ANSI code page is CP932, paths use
-// "\" as the separator, and the layer turns them into UTF-8 with "/" only where
-// it touches the file system.
+// posix build plays a Japanese Windows: its ANSI code page is CP932.
+//
+// Paths are UTF-16 with "\" as the separator, so that the program's own
+// folder and the list's path keep characters the ANSI code page lacks (a
+// folder named "café" or "한글"). The posix layer turns them into UTF-8 with
+// "/" only where it touches the file system.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +38,7 @@ std::string Utf16ToAnsi(std::u16string_view utf16);
 class ReadOnlyFile {
  public:
   // Throws FileOpenError with the path when the file cannot be opened.
-  static ReadOnlyFile Open(const std::string& ansiPath);
+  static ReadOnlyFile Open(const std::u16string& path);
 
   ReadOnlyFile(ReadOnlyFile&& other) noexcept;
   ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
@@ -56,18 +59,25 @@ class ReadOnlyFile {
 };
 
 // The full path of the running executable.
-std::string ExecutablePath();
-// Makes `ansiPath` the process's current folder; false on failure.
-bool SetCurrentFolder(const std::string& ansiPath);
-// Creates the folder `ansiPath` (relative paths against the current folder);
+std::u16string ExecutablePath();
+// Makes `path` the process's current folder; false on failure.
+bool SetCurrentFolder(const std::u16string& path);
+// Creates the folder `path` (relative paths against the current folder);
 // false on failure, also when it exists already.
-bool CreateFolder(const std::string& ansiPath);
+bool CreateFolder(const std::u16string& path);
+
+// Compares two file names as the file system of Windows does: ordinal, without
+// regard to case (each UTF-16 unit upper-cased by the system's table). Returns
+// a negative number, zero or a positive number, so it also orders names.
+// Windows: CompareStringOrdinal. posix: the same over the upper-case mapping
+// of the letters CP932 can hold (Latin, full-width Latin, Greek, Cyrillic).
+int CompareFileNames(std::u16string_view a, std::u16string_view b);
 
 // ---- The shell link object --------------------------------------------------
 
 // One shortcut's shell link object. Texts are zero-terminated ANSI strings, so
 // a text is taken only up to its first zero byte. The results of the setters
-// and of the save are the object's business: the program does not examine them.
+// are the object's business: the program does not examine them.
 class ShellLink {
  public:
   virtual ~ShellLink() = default;
@@ -76,8 +86,11 @@ class ShellLink {
   virtual void SetWorkingDirectory(const char* folder) = 0;
   virtual void SetShowCmd(int showCommand) = 0;
   virtual void SetIconLocation(const char* iconFile, int iconIndex) = 0;
-  // Saves the shortcut to `path` (a save of a copy). A failed save writes nothing.
-  virtual void Save(const std::u16string& path) = 0;
+  // Saves the shortcut to `path` (a save of a copy); true when it was saved.
+  // The shortcut is written beside `path` first and takes its place only when
+  // it is complete: a failed save leaves an earlier file at `path` as it was
+  // and no other file behind.
+  virtual bool Save(const std::u16string& path) = 0;
 };
 
 // Creates a shell link object. Throws ComError when it cannot be created and

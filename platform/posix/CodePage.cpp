@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "platform/Platform.h"
-#include "platform/posix/NativePath.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -99,30 +98,6 @@ std::string Utf16ToAnsi(std::u16string_view utf16) {
     bytes.push_back(static_cast<char>(unit >> 8));
   }
   return ToAnsi().Convert(bytes, "?", 2);
-}
-
-std::string ToNativePath(std::string_view ansiPath) { return ToNativePath(AnsiToUtf16(ansiPath)); }
-
-std::string ToNativePath(std::u16string_view path) {
-  // In UTF-8 a byte 0x5C is always the backslash itself, so the swap is safe here.
-  std::string utf8 = Utf16ToUtf8(path.substr(0, path.find(u'\0')));
-  for (char& c : utf8) {
-    if (c == '\\') c = '/';
-  }
-  return utf8;
-}
-
-std::string FromNativePath(std::string_view nativePath) {
-  std::string ansi = Utf16ToAnsi(Utf8ToUtf16(nativePath));
-  // After the conversion a 0x5C can also be a second byte: only real "/" become "\".
-  for (std::size_t i = 0; i < ansi.size(); ++i) {
-    if (IsLeadByte(static_cast<unsigned char>(ansi[i]))) {
-      ++i;
-    } else if (ansi[i] == '/') {
-      ansi[i] = '\\';
-    }
-  }
-  return ansi;
 }
 
 }  // namespace platform

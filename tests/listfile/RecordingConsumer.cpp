@@ -39,7 +39,7 @@ void RecordingConsumer::Record(std::string event) {
 
 ScanResult ScanBytes(const std::string& bytes) {
   testsupport::TempFolder folder;
-  const std::string path = folder.AnsiPath() + "\\qav.dat";
+  const std::u16string path = folder.Path() + u"\\qav.dat";
   testsupport::WriteFileBytes(path, bytes);
   RecordingConsumer consumer;
   ScanResult result;
@@ -47,7 +47,7 @@ ScanResult ScanBytes(const std::string& bytes) {
     ReadListFile(path, consumer);
   } catch (const ListFormatError& error) {
     result.formatError = true;
-    if (error.AnsiArgument() != path) throw std::runtime_error("format error names another file");
+    if (error.Argument() != path) throw std::runtime_error("format error names another file");
   }
   result.events = std::move(consumer.events);
   return result;
