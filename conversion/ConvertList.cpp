@@ -81,10 +81,7 @@ class ListConverter final : public IListConsumer {
         SafeBaseName(ChooseBaseName(item, preference_), kMaxNameUnits - kLinkExtension.size());
     spec_.LinkName = names_.Claim(folderName_, baseName);
     spec_.ShowMode = item.ShowMode;
-    const bool saved = MakeShortcut(environment_.CreateShellLink, spec_.Target, spec_.LinkFolder, spec_.Arguments,
-                                    spec_.WorkDir, spec_.IconFile, spec_.IconIndex, spec_.HasIcon, spec_.LinkName,
-                                    spec_.ShowMode);
-    if (!saved && unsavedCount_++ == 0) {
+    if (!MakeShortcut(environment_.CreateShellLink, spec_) && unsavedCount_++ == 0) {
       firstUnsavedPath_ = spec_.LinkFolder + u"\\" + platform::AnsiToUtf16(spec_.LinkName);
     }
   }

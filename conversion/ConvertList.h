@@ -15,20 +15,6 @@ enum class TNamePreference {
   NameFirst,
 };
 
-// One shortcut to write: the parameters of MakeShortcut, in its order. Texts
-// are ANSI bytes but for the folder, a program path in UTF-16.
-struct TShortcutSpec {
-  std::string Target;
-  std::u16string LinkFolder;
-  std::string Arguments;
-  std::string WorkDir;
-  std::string IconFile;
-  std::int32_t IconIndex = 0;
-  bool HasIcon = false;
-  std::string LinkName;
-  std::int32_t ShowMode = 0;
-};
-
 // Where a run writes and how it writes shortcuts. The program uses
 // DefaultConversionEnvironment(); tests point the run at a folder of their own.
 struct TConversionEnvironment {

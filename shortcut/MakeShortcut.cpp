@@ -40,3 +40,8 @@ bool MakeShortcut(const std::string& Target, const std::u16string& LinkFolder, c
   return MakeShortcut(platform::CreateShellLink, Target, LinkFolder, Arguments, WorkDir, IconFile, IconIndex, HasIcon,
                LinkName, ShowMode);
 }
+
+bool MakeShortcut(const ShellLinkFactory& factory, const TShortcutSpec& spec) {
+  return MakeShortcut(factory, spec.Target, spec.LinkFolder, spec.Arguments, spec.WorkDir, spec.IconFile,
+                      spec.IconIndex, spec.HasIcon, spec.LinkName, spec.ShowMode);
+}

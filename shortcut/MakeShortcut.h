@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "shortcut/ShortcutSpec.h"
 
 // Makes the shell link object for one shortcut; the default is the platform's.
 using ShellLinkFactory = std::function<std::unique_ptr<platform::ShellLink>()>;
@@ -25,3 +26,6 @@ bool MakeShortcut(const std::string& Target, const std::u16string& LinkFolder, c
 bool MakeShortcut(const ShellLinkFactory& factory, const std::string& Target, const std::u16string& LinkFolder,
                   const std::string& Arguments, const std::string& WorkDir, const std::string& IconFile,
                   std::int32_t IconIndex, bool HasIcon, const std::string& LinkName, std::int32_t ShowMode);
+
+// The same for one whole `spec`, the form in which the run hands its shortcuts on.
+bool MakeShortcut(const ShellLinkFactory& factory, const TShortcutSpec& spec);

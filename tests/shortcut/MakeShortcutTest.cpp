@@ -176,3 +176,24 @@ TEST(MakeShortcut, RaisesCreationFailures) {
     EXPECT_STREQ(error.what(), "Interface はサポートされていません");
   }
 }
+
+TEST(MakeShortcut, TakesAWholeSpecInTheOrderOfItsFields) {
+  Recording recording;
+  TShortcutSpec spec;
+  spec.Target = "C:\\Tools\\calc.exe";
+  spec.LinkFolder = u"C:\\Out\\_static";
+  spec.Arguments = "-x";
+  spec.WorkDir = "C:\\Tools";
+  spec.IconFile = "C:\\Tools\\icons.dll";
+  spec.IconIndex = 4;
+  spec.HasIcon = true;
+  spec.LinkName = "Calc.lnk";
+  spec.ShowMode = 2;
+  recording.saveSucceeds = false;
+  EXPECT_FALSE(MakeShortcut(RecordingFactory(recording), spec));
+  const std::vector<std::string> expected = {"SetArguments(-x)", "SetPath(C:\\Tools\\calc.exe)",
+                                             "SetWorkingDirectory(C:\\Tools)", "SetShowCmd(3)",
+                                             "SetIconLocation(C:\\Tools\\icons.dll,4)", "Save()"};
+  EXPECT_EQ(recording.calls, expected);
+  EXPECT_EQ(recording.savedPath, u"C:\\Out\\_static\\Calc.lnk");
+}
