@@ -108,7 +108,7 @@ class PosixShellLink final : public ShellLink {
   void Save(const std::u16string& path) override {
     const std::string hostPath = ToNativePath(path);
     if (hostPath.empty()) return;
-    const std::string bytes = SerializeShellLink(properties_, {AnsiToUtf16, IsLeadByte});
+    const std::string bytes = SerializeShellLink(properties_, {AnsiToUtf16, IsLeadByte, true});
     // As with the Windows object, a failed save is not reported.
     SaveFile(hostPath, bytes);
   }
