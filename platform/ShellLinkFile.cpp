@@ -115,19 +115,17 @@ class ByteWriter {
       for (const char16_t unit : text) U16LE(unit);
     }
   }
-  // Bytes below 0x80 as UTF-16LE units of the same codes, a piece at a time
-  // through a buffer the compiler can fill with vector instructions.
+  // Bytes below 0x80 as UTF-16LE units of the same codes, in a loop simple
+  // enough for the compiler to run on vector registers.
   void WidenedAscii(std::string_view ascii) {
-    constexpr std::size_t kPiece = 256;
-    char piece[2 * kPiece];
-    while (!ascii.empty()) {
-      const std::size_t count = std::min(ascii.size(), kPiece);
-      for (std::size_t i = 0; i < count; ++i) {
-        piece[2 * i] = ascii[i];
-        piece[2 * i + 1] = '\0';
-      }
-      bytes_.append(piece, 2 * count);
-      ascii.remove_prefix(count);
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + 2 * ascii.size());
+    char* const out = bytes_.data() + at;
+    const char* const in = ascii.data();
+    const std::size_t count = ascii.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      out[2 * i] = in[i];
+      out[2 * i + 1] = '\0';
     }
   }
   std::size_t Size() const { return bytes_.size(); }
