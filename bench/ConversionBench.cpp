@@ -37,7 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 // Multiples of the number of sides compared.
 constexpr int kTypicalRounds = 6;
-constexpr int kLongTextRounds = 4;
+constexpr int kLongTextRounds = 6;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -122,6 +122,20 @@ void WriteFloor(const OutputShape& shape, const fs::path& root) {
   }
 }
 
+// The list's bytes read through a buffer of the reader's window size (64 KiB)
+// with nothing done to them; returns how many there were.
+std::uint64_t ReadRaw(const fs::path& list) {
+  const auto file = platform::ReadOnlyFile::Open(bench::AnsiPathOf(list));
+  std::vector<unsigned char> buffer(64 * 1024);
+  std::uint64_t total = 0;
+  for (;;) {
+    const std::size_t got = file.ReadAt(static_cast<std::int64_t>(total), buffer.data(), buffer.size());
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
+}
+
 std::size_t FileCount(const fs::path& root) {
   std::size_t count = 0;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -141,6 +155,7 @@ struct Side {
   const char* name;
   std::function<void(const fs::path& root)> run;
   std::vector<double> seconds;
+  bool writesTheOutput = true;  // checked to have written every file
 };
 
 // Writes out what the file system still holds in memory, so that a side does
@@ -159,7 +174,7 @@ void SettleFileSystem(const fs::path& work) {
 // sides have run.
 void RunRounds(const fs::path& work, std::vector<Side>& sides, int rounds, std::size_t expectedFiles, int& result) {
   for (int round = 0; round < rounds; ++round) {
-    std::vector<fs::path> roots;
+    std::vector<std::pair<fs::path, const Side*>> roots;
     for (std::size_t turn = 0; turn < sides.size(); ++turn) {
       const std::size_t index = (turn + static_cast<std::size_t>(round)) % sides.size();
       Side& side = sides[index];
@@ -168,12 +183,12 @@ void RunRounds(const fs::path& work, std::vector<Side>& sides, int rounds, std::
       const auto start = Clock::now();
       side.run(root);
       side.seconds.push_back(SecondsSince(start));
-      roots.push_back(root);
+      roots.emplace_back(root, &side);
       // A run works in its output folder, which is about to be removed.
       fs::current_path(work);
     }
-    for (const fs::path& root : roots) {
-      if (round == 0 && FileCount(root) != expectedFiles) {
+    for (const auto& [root, side] : roots) {
+      if (round == 0 && side->writesTheOutput && FileCount(root) != expectedFiles) {
         std::fprintf(stderr, "%s wrote %zu files, expected %zu\n", root.c_str(), FileCount(root), expectedFiles);
         result = 1;
       }
@@ -285,13 +300,27 @@ void TypicalItems(const fs::path& work, int& result) {
 void LongTexts(const fs::path& work, int& result) {
   constexpr bench::BenchListShape shape{10, 1000, 10 * 1024};
   const BenchCase longText = PrepareCase(work, "long", "conversion with 10 KB arguments", shape, kLongTextRounds, result);
+  // Not part of the floor, which only writes: how much of the difference
+  // reading the list takes, with nothing else done.
   std::vector<Side> sides = {
       {"conversion", [&](const fs::path& root) { Convert(longText.list, root); }, {}},
       {"floor", [&](const fs::path& root) { WriteFloor(longText.shape, root); }, {}},
+      {"raw read of the list",
+       [&](const fs::path& root) {
+         fs::create_directories(root);
+         if (ReadRaw(longText.list) == 0) result = 1;
+       },
+       {},
+       false},
   };
   RunRounds(work, sides, kLongTextRounds, longText.shape.fileCount, result);
   PrintTimes(sides, shape.groupCount * shape.itemsPerGroup);
   PrintRatio(sides[0], sides[1], " (goal <= 1.20x)");
+  Side floorAndRead{"(floor + raw read)", {}, {}};
+  for (std::size_t i = 0; i < sides[1].seconds.size(); ++i) {
+    floorAndRead.seconds.push_back(sides[1].seconds[i] + sides[2].seconds[i]);
+  }
+  PrintRatio(sides[0], floorAndRead, "");
   fs::remove(longText.list);
 }
 
