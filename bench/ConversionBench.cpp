@@ -5,6 +5,7 @@
 // typical list is also converted with a progress watcher that does what the
 // window's does. Last, the peak memory of a run over 1,000 and over 100,000
 // items, each run in a fresh process that reports its own high-water mark.
+// Figures are medians of rounds in which the sides take turns at going first.
 //
 //   conversion-bench [SECTION...]             all of the above, or the sections
 //                                             named: typical, long-text, memory
@@ -33,7 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
 
 // Multiples of the number of sides compared.
 constexpr int kTypicalRounds = 6;
@@ -202,14 +202,15 @@ void RunRounds(const fs::path& work, std::vector<Side>& sides, int rounds, std::
 void PrintRatio(const Side& side, const Side& base, const char* goal) {
   std::vector<double> ratios;
   for (std::size_t i = 0; i < side.seconds.size(); ++i) ratios.push_back(side.seconds[i] / base.seconds[i]);
-  std::printf("  %s / %s: %.2fx (rounds %.2f-%.2fx)%s\n", side.name, base.name, Median(side.seconds) / Median(base.seconds),
+  std::printf("  %s / %s: %.2fx (rounds %.2f-%.2fx)%s\n", side.name, base.name,
+              Median(side.seconds) / Median(base.seconds),
               *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()), goal);
 }
 
 void PrintTimes(const std::vector<Side>& sides, int items) {
   for (const Side& side : sides) {
     const double seconds = Median(side.seconds);
-    std::printf("  %-22s %.3f s (%.0f items/s)\n", side.name, seconds, items / seconds);
+    std::printf("  %-26s %.3f s (%.0f items/s)\n", side.name, seconds, items / seconds);
   }
 }
 
@@ -299,7 +300,8 @@ void TypicalItems(const fs::path& work, int& result) {
 
 void LongTexts(const fs::path& work, int& result) {
   constexpr bench::BenchListShape shape{10, 1000, 10 * 1024};
-  const BenchCase longText = PrepareCase(work, "long", "conversion with 10 KB arguments", shape, kLongTextRounds, result);
+  const BenchCase longText =
+      PrepareCase(work, "long", "conversion with 10 KB arguments", shape, kLongTextRounds, result);
   // Not part of the floor, which only writes: how much of the difference
   // reading the list takes, with nothing else done.
   std::vector<Side> sides = {

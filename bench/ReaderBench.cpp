@@ -288,8 +288,9 @@ int main(int argc, char** argv) {
 
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
   const bool temporary = argc < 2;
-  const fs::path folder =
-      temporary ? fs::temp_directory_path() / ("qav2lnk-reader-bench-" + std::to_string(::getpid())) : fs::path(argv[1]);
+  const fs::path folder = temporary
+                              ? fs::temp_directory_path() / ("qav2lnk-reader-bench-" + std::to_string(::getpid()))
+                              : fs::path(argv[1]);
   fs::create_directories(folder);
   const std::uint64_t mebibyte = 1 << 20;
   const BenchList lists[] = {

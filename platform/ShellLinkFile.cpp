@@ -282,7 +282,10 @@ std::optional<std::string> BuildIdList(const Target& target, const AnsiCodePageF
 constexpr std::uint32_t kLinkInfoHeaderBytes = 0x1C;
 constexpr std::uint32_t kVolumeIdBytes = 0x11;
 
-std::size_t LinkInfoBytes(const Target& target) { return kLinkInfoHeaderBytes + kVolumeIdBytes + target.ansi.size() + 2; }
+// The header, the VolumeID, the path and its NUL, the empty suffix.
+std::size_t LinkInfoBytes(const Target& target) {
+  return kLinkInfoHeaderBytes + kVolumeIdBytes + target.ansi.size() + 2;
+}
 
 void WriteLinkInfo(ByteWriter& out, const Target& target) {
   const auto pathBytes = static_cast<std::uint32_t>(target.ansi.size() + 1);

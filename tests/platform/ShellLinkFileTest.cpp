@@ -370,7 +370,8 @@ TEST_P(ShellLinkFileSameBytes, WidenedAsciiGivesTheConvertersBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, ShellLinkFileSameBytes,
     testing::Values(
-        SameBytesCase{"Reference", MakeProperties("C:\\Tools\\calc.exe", "-x foo", "C:\\Tools", "C:\\Tools\\icons.dll")},
+        SameBytesCase{"Reference",
+                      MakeProperties("C:\\Tools\\calc.exe", "-x foo", "C:\\Tools", "C:\\Tools\\icons.dll")},
         SameBytesCase{"TenKilobyteArguments",
                       MakeProperties("C:\\a.exe", Repeated(" --option=C:\\Data\\value", 10 * 1024), "C:\\", "")},
         SameBytesCase{"TenKilobytesWithShiftJis",
