@@ -11,6 +11,9 @@ namespace bench {
 struct BenchListShape {
   int groupCount = 100;
   int itemsPerGroup = 1000;
+  // When above zero, each item's arguments are this many bytes of ASCII
+  // options instead of a short command line.
+  int argumentBytes = 0;
 };
 
 // Writes a list of `shape` to the host path `hostPath`; returns its size in

@@ -109,7 +109,7 @@ class PosixShellLink final : public ShellLink {
   bool Save(const std::u16string& path) override {
     const std::string hostPath = ToNativePath(path);
     if (hostPath.empty()) return false;
-    return SaveFile(hostPath, SerializeShellLink(properties_, {AnsiToUtf16, IsLeadByte}));
+    return SaveFile(hostPath, SerializeShellLink(properties_, {AnsiToUtf16, IsLeadByte, true}));
   }
 
  private:
