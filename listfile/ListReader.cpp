@@ -80,7 +80,9 @@ constexpr std::int32_t kLargestChunkWithoutItems = 300;
 // A length of -8 would lead back to the field's own start, anything lower to
 // before it.
 constexpr std::int32_t kLowestForwardLength = -7;
-constexpr char kChunkTag[4] = {'P', 'G', 'D', 'T'};
+// "PGDT" as a little-endian word.
+constexpr std::int32_t kChunkTag = 'P' | 'G' << 8 | 'D' << 16 | 'T' << 24;
+constexpr int kChunkTagFirstByte = 'P';
 constexpr char kFirstGroupFolder[] = "_static";
 constexpr std::size_t kRecordTailBytes = 4 + 6 * 12 + 1;
 // A record's tail and a chunk's tag are each taken from the window at once.
@@ -133,9 +135,28 @@ class ListCursor {
   }
   void Advance(std::int64_t byteCount) { position_ += byteCount; }
 
-  bool AtTag() {
-    const unsigned char* bytes = Take(4);
-    return std::memcmp(bytes, kChunkTag, sizeof kChunkTag) == 0;
+  // Steps on 4 bytes at a time until it has stepped over a tag (true) or
+  // fewer than 4 bytes are left (false). Only a step that starts with the
+  // tag's first byte can be one, and memchr finds those in the window's
+  // bytes at once: long stretches without chunks cost little.
+  bool NextTag() {
+    while (Remaining() >= 4) {
+      if (!InWindow(4)) Refill(4);
+      const unsigned char* const steps = window_.data() + static_cast<std::size_t>(position_ - windowStart_);
+      const auto stepBytes = static_cast<std::size_t>((windowEnd_ - position_) / 4 * 4);
+      for (std::size_t from = 0; from < stepBytes;) {
+        const void* found = std::memchr(steps + from, kChunkTagFirstByte, stepBytes - from);
+        if (found == nullptr) break;
+        const auto offset = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - steps);
+        if (offset % 4 == 0 && ::ReadI32LE(steps + offset) == kChunkTag) {
+          position_ += static_cast<std::int64_t>(offset) + 4;
+          return true;
+        }
+        from = offset / 4 * 4 + 4;  // the next step
+      }
+      position_ += static_cast<std::int64_t>(stepBytes);
+    }
+    return false;
   }
 
   std::int32_t ReadI32LE() { return ::ReadI32LE(Take(4)); }
@@ -233,8 +254,7 @@ class ListScanner {
   void Run() {
     bool firstChunk = true;
     // A last 1 to 3 bytes cannot hold a tag: the list simply ends there.
-    while (cursor_.Remaining() >= 4) {
-      if (!cursor_.AtTag()) continue;
+    while (cursor_.NextTag()) {
       ReadChunk(firstChunk);
       firstChunk = false;
     }
