@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "listfile/ListBytes.h"
 #include "tests/support/TempFolder.h"
 
 namespace listfiletest {
@@ -48,6 +49,20 @@ ScanResult ScanBytes(const std::string& bytes) {
   } catch (const ListFormatError& error) {
     result.formatError = true;
     if (error.Argument() != path) throw std::runtime_error("format error names another file");
+  }
+  result.events = std::move(consumer.events);
+  return result;
+}
+
+ScanResult ScanMemory(std::string_view bytes) {
+  const std::u16string name = u"memory\\qav.dat";
+  RecordingConsumer consumer;
+  ScanResult result;
+  try {
+    ReadListBytes(bytes, name, consumer);
+  } catch (const ListFormatError& error) {
+    result.formatError = true;
+    if (error.Argument() != name) throw std::runtime_error("format error names another list");
   }
   result.events = std::move(consumer.events);
   return result;
