@@ -47,6 +47,8 @@ struct ProgressStep {
   std::string caption;
   std::int64_t calls = 0;
   std::int64_t messageTurns = 0;
+  Clock::time_point lastTurn = Clock::now();
+  double longestWithoutTurn = 0;  // seconds
 
   void operator()(std::int64_t done, std::int64_t total) {
     ++calls;
@@ -54,6 +56,8 @@ struct ProgressStep {
     if (now - lastMessages < kMessageIntervalMs) return;
     lastMessages = now;
     ++messageTurns;
+    longestWithoutTurn = std::max(longestWithoutTurn, SecondsSince(lastTurn));
+    lastTurn = Clock::now();
     const int percent = total <= 0 || done >= total ? 100 : static_cast<int>(done * 100 / total);
     if (percent == shownPercent || now - lastShown < kProgressIntervalMs) return;
     shownPercent = percent;
@@ -83,6 +87,7 @@ int main() {
   std::vector<double> with;
   std::int64_t calls = 0;
   std::int64_t messageTurns = 0;
+  double longestWithoutTurn = 0;
   for (int round = 0; round < kRounds; ++round) {
     const auto run = [&](bool withProgress) {
       const fs::path root = work / ("out-" + std::to_string(round) + (withProgress ? "-with" : "-without"));
@@ -96,6 +101,7 @@ int main() {
       if (withProgress) {
         calls = step.calls;
         messageTurns = step.messageTurns;
+        longestWithoutTurn = std::max(longestWithoutTurn, step.longestWithoutTurn);
       }
       fs::remove_all(root);
     };
@@ -106,9 +112,10 @@ int main() {
   const double withSeconds = Median(with);
   std::printf("  without progress %.3f s, with it %.3f s: ratio %.3fx (goal <= 1.02x)\n", withoutSeconds, withSeconds,
               withSeconds / withoutSeconds);
-  std::printf("  %lld progress calls a run (%.0f ns each above the run without), %lld turns at the messages (one per %.0f ms)\n",
+  std::printf("  %lld progress calls a run (%.0f ns each above the run without), %lld turns at the messages,\n"
+              "  the longest time without one %.0f ms (goal <= 100 ms)\n",
               static_cast<long long>(calls), (withSeconds - withoutSeconds) * 1e9 / static_cast<double>(calls),
-              static_cast<long long>(messageTurns), messageTurns > 0 ? withSeconds * 1000 / static_cast<double>(messageTurns) : 0.0);
+              static_cast<long long>(messageTurns), longestWithoutTurn * 1000);
   fs::remove_all(work);
   return 0;
 }

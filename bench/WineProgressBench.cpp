@@ -64,6 +64,7 @@ int main() {
   std::vector<double> without;
   std::vector<double> with;
   std::int64_t calls = 0;
+  double longestGap = 0;  // seconds between two progress calls, or from the start to the first
   for (int round = 0; round < kRounds; ++round) {
     const auto run = [&](bool withProgress) {
       const fs::path root = work / ("out-" + std::to_string(round) + (withProgress ? "-with" : "-without"));
@@ -74,8 +75,11 @@ int main() {
       const auto start = Clock::now();
       if (withProgress) {
         toolkit::TLongRun longRun(form);
+        Clock::time_point last = Clock::now();
         environment.Progress = [&](std::int64_t done, std::int64_t total) {
           ++roundCalls;
+          longestGap = std::max(longestGap, SecondsSince(last));
+          last = Clock::now();
           longRun.Progress(done, total);
         };
         ConvertList(AnsiPath(list), TNamePreference::DescriptionFirst, environment);
@@ -94,8 +98,13 @@ int main() {
   const double withSeconds = Median(with);
   std::printf("  without progress %.3f s, with the window's %.3f s: ratio %.3fx (goal <= 1.05x)\n", withoutSeconds,
               withSeconds, withSeconds / withoutSeconds);
-  std::printf("  %lld progress calls a run, messages processed at most every %llu ms\n", static_cast<long long>(calls),
-              static_cast<unsigned long long>(toolkit::TLongRun::kMessageIntervalMs));
+  // Messages are processed at the first call after each interval: the
+  // longest time without them is at most the interval plus the longest gap.
+  std::printf("  %lld progress calls a run, the longest gap between two %.0f ms; messages every %llu ms at most,\n"
+              "  so at the latest every %.0f ms (goal <= 100 ms)\n",
+              static_cast<long long>(calls), longestGap * 1000,
+              static_cast<unsigned long long>(toolkit::TLongRun::kMessageIntervalMs),
+              static_cast<double>(toolkit::TLongRun::kMessageIntervalMs) + longestGap * 1000);
   fs::remove_all(work, ignored);
   return 0;
 }
