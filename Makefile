@@ -54,3 +54,11 @@ examples: native
 
 clean:
 	rm -rf build
+
+# A list of 3,000 items for watching a long run: make examples-large, then
+# make run and pick build/examples/qav-large.dat in the dialog.
+.PHONY: examples-large
+examples-large: native
+	mkdir -p build/examples
+	build/native/examples/make-example-list --items 3000 build/examples/qav-large.dat
+	@echo "under Wine: Z:$$(pwd | tr / '\\')\\build\\examples\\qav-large.dat"

@@ -1,12 +1,16 @@
-// Writes a small sample launcher list: make-example-list OUTPUT
+// Writes a sample launcher list: make-example-list [--items COUNT] OUTPUT
 //
-// Three groups with eight items between them: Japanese names (Shift-JIS bytes,
-// one with a 0x5C second byte), arguments, working folders, a minimised and a
-// maximised item and items with icons of their own. The first group's stored
-// name is never shown (it becomes "_static").
+// Without --items: three groups with eight items between them: Japanese names
+// (Shift-JIS bytes, one with a 0x5C second byte), arguments, working folders, a
+// minimised and a maximised item and items with icons of their own. The first
+// group's stored name is never shown (it becomes "_static").
+//
+// With --items COUNT: a large list for watching a long run, COUNT items in
+// groups of 100, each a numbered copy of one of the sample items.
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -90,20 +94,63 @@ std::vector<Group> SampleGroups() {
   return {standard, tools, system};
 }
 
+constexpr std::size_t kItemsPerLargeGroup = 100;
+
+// " 007" for (7, 3): a blank, then `number` with zeros in front to `width` digits.
+std::string Numbered(std::size_t number, std::size_t width) {
+  std::string digits = std::to_string(number);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return " " + digits;
+}
+
+// `itemCount` numbered copies of the sample items, in groups of 100 named
+// "一覧 001", "一覧 002", ...
+std::vector<Group> LargeGroups(std::size_t itemCount) {
+  std::vector<Item> samples;
+  for (const Group& group : SampleGroups()) samples.insert(samples.end(), group.items.begin(), group.items.end());
+  std::vector<Group> groups;
+  for (std::size_t i = 0; i < itemCount; ++i) {
+    if (i % kItemsPerLargeGroup == 0) {
+      groups.push_back({"\x88\xEA\x97\x97" + Numbered(groups.size() + 1, 3), {}});  // 一覧
+    }
+    Item item = samples[i % samples.size()];
+    const std::string number = Numbered(i + 1, 4);
+    item.name += number;
+    if (!item.description.empty()) item.description += number;
+    groups.back().items.push_back(std::move(item));
+  }
+  return groups;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: make-example-list [--items COUNT] OUTPUT\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make-example-list OUTPUT\n");
-    return 2;
+  std::vector<Group> groups;
+  const char* output = nullptr;
+  if (argc == 2) {
+    groups = SampleGroups();
+    output = argv[1];
+  } else if (argc == 4 && std::string(argv[1]) == "--items") {
+    char* end = nullptr;
+    const unsigned long long count = std::strtoull(argv[2], &end, 10);
+    if (end == argv[2] || *end != '\0' || count == 0 || count > 1000000) return Usage();
+    groups = LargeGroups(static_cast<std::size_t>(count));
+    output = argv[3];
+  } else {
+    return Usage();
   }
   std::string list;
-  for (const Group& group : SampleGroups()) list += Chunk(group);
-  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+  for (const Group& group : groups) list += Chunk(group);
+  std::ofstream out(output, std::ios::binary | std::ios::trunc);
   out.write(list.data(), static_cast<std::streamsize>(list.size()));
   out.close();
   if (!out) {
-    std::fprintf(stderr, "make-example-list: cannot write %s\n", argv[1]);
+    std::fprintf(stderr, "make-example-list: cannot write %s\n", output);
     return 1;
   }
   return 0;

@@ -113,6 +113,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   const HWND window = window_.get();
   switch (message) {
     case WM_COMMAND:
+      // A click sent to a control during a run (BM_CLICK reaches a button
+      // even while its form is disabled) must not start a second one.
+      if (inLongRun_) return 0;
       // lParam is the control for notifications; menus and accelerators have none here.
       if (lParam != 0) {
         OnCommand(LOWORD(wParam), HIWORD(wParam));
@@ -122,6 +125,15 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
       // The font the controls were given: a plain window keeps none itself.
       return reinterpret_cast<LRESULT>(font_.get());
+    case WM_SETCURSOR:
+      return OnSetCursor(wParam, lParam);
+    case WM_CLOSE:
+      // Closing would destroy the form under the run: a close request during it is dropped.
+      if (inLongRun_) return 0;
+      break;
+    case WM_SYSCOMMAND:
+      if (inLongRun_ && (wParam & 0xFFF0) == SC_CLOSE) return 0;
+      break;
     case WM_ACTIVATE:
       OnActivate(LOWORD(wParam) != WA_INACTIVE);
       return 0;
@@ -142,6 +154,15 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void TForm::OnCommand(int id, int notification) noexcept {
   if (notification != BN_CLICKED) return;
   if (TWinControl* control = FindControl(id); control != nullptr) DispatchClick(*control);
+}
+
+LRESULT TForm::OnSetCursor(WPARAM wParam, LPARAM lParam) {
+  // During a run every part of the form, frame and controls included, shows
+  // the hourglass. The system asks the disabled form with HTERROR, and the
+  // class cursor would undo a SetCursor made once at the start.
+  if (!inLongRun_) return DefWindowProcW(Handle(), WM_SETCURSOR, wParam, lParam);
+  SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  return TRUE;
 }
 
 void TForm::OnActivate(bool active) noexcept {

@@ -68,8 +68,12 @@ class TForm {
   // application's error box and goes no further, so the window stays usable.
   void DispatchClick(TWinControl& control) noexcept;
 
+  // A TLongRun is working on this form's thread (see LongRun.h).
+  bool InLongRun() const noexcept { return inLongRun_; }
+
  private:
   friend class TWinControl;
+  friend class TLongRun;
   int AddControl(TWinControl& control);
   void RemoveControl(TWinControl& control) noexcept;
   TWinControl* FindControl(int id) const noexcept;
@@ -77,6 +81,7 @@ class TForm {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(int id, int notification) noexcept;
+  LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
   void OnActivate(bool active) noexcept;
   void OnNcDestroy(HWND window) noexcept;
 
@@ -87,6 +92,7 @@ class TForm {
   std::vector<TWinControl*> controls_;
   int nextControlId_ = 100;
   HWND lastFocus_ = nullptr;
+  bool inLongRun_ = false;
 };
 
 }  // namespace toolkit

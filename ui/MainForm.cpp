@@ -1,6 +1,6 @@
 #include "ui/MainForm.h"
 
-#include "toolkit/WaitCursor.h"
+#include "toolkit/LongRun.h"
 
 namespace {
 
@@ -39,8 +39,10 @@ TNamePreference TForm1::NamePreference() const noexcept {
 void TForm1::Button1Click() {
   if (!dlgOpen.Execute(Handle())) return;
   const TNamePreference preference = NamePreference();
-  // The run pumps no messages; the hourglass tells the user why the window
-  // does not answer.
-  const toolkit::TWaitCursor busy;
-  ConvertList(std::u16string(dlgOpen.FileName().begin(), dlgOpen.FileName().end()), preference);
+  TConversionEnvironment environment = DefaultConversionEnvironment();
+  // The run stays on this thread, one item at a time; the reader's progress
+  // is where the window gets to paint and to show how far the run is.
+  toolkit::TLongRun run(*this);
+  environment.Progress = [&run](std::int64_t bytesRead, std::int64_t fileBytes) { run.Progress(bytesRead, fileBytes); };
+  ConvertList(std::u16string(dlgOpen.FileName().begin(), dlgOpen.FileName().end()), preference, environment);
 }

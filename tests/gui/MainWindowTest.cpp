@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -425,6 +427,172 @@ TEST_F(MainWindowBeyondTheAnsiCodePage, ShowsTheMissingListsPathAsItIs) {
   EXPECT_EQ(ReadMessageBox(box).Text, L"ファイル " + WideOf(missing) + L" は開けません.");
   PressOk(box);
   WaitForIdle();
+}
+
+// A list long enough that its run lasts seconds under Wine (which spends
+// over ten milliseconds on every shortcut it saves): groups of 100 items,
+// the first going to "_static", then "G1", "G2", ...
+constexpr int kItemsPerGroup = 100;
+constexpr int kLongListGroups = 3;
+
+// The folder of a group, which is also its stored name. (Appending keeps
+// GCC 12 from a false -Wrestrict warning on "literal" + std::string.)
+std::string LongListFolder(int group) { return group == 0 ? std::string("_static") : std::string("G").append(std::to_string(group)); }
+
+ListFileBuilder LongList() {
+  ListFileBuilder list;
+  for (int group = 0; group < kLongListGroups; ++group) {
+    ListChunk chunk{LongListFolder(group), {}, {}, {}};
+    for (int item = 0; item < kItemsPerGroup; ++item) {
+      chunk.records.push_back(Item("Item " + std::to_string(group * kItemsPerGroup + item), "C:\\Windows\\notepad.exe", ""));
+    }
+    list.Chunk(chunk);
+  }
+  return list;
+}
+
+
+// The percentage in a caption of the form "<caption> - 45%"; -1 for the plain
+// caption, -2 for anything else.
+int CaptionPercent(const std::wstring& caption) {
+  if (caption == kCaption) return -1;
+  const std::wstring prefix = kCaption + L" - ";
+  if (caption.size() < prefix.size() + 2 || caption.compare(0, prefix.size(), prefix) != 0 || caption.back() != L'%') {
+    return -2;
+  }
+  const std::wstring digits = caption.substr(prefix.size(), caption.size() - prefix.size() - 1);
+  if (digits.size() > 3 || !std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return std::iswdigit(c); })) {
+    return -2;
+  }
+  const int percent = std::stoi(digits);
+  return percent <= 100 ? percent : -2;
+}
+
+class MainWindowLongRun : public MainWindow {
+ protected:
+  // Confirms `listPath` in the file dialog and waits until the run has
+  // begun: the dialog gone and the form disabled.
+  void StartRun(const std::string& listPath) {
+    const HWND dialog = OpenFileDialog();
+    ASSERT_NE(dialog, nullptr) << "no file dialog";
+    ConfirmFileDialog(dialog, Wide(listPath));
+    ASSERT_TRUE(WaitUntil([&] { return product_->Dialogs().empty() && !IsWindowEnabled(form_); }, 10s))
+        << "the run did not start";
+  }
+
+  bool Running() const { return product_->Dialogs().empty() && !IsWindowEnabled(form_); }
+
+  // Every caption seen until the run ends (a dialog opens or the form is
+  // enabled again). Each read is a WM_GETTEXT the program must answer.
+  std::vector<std::wstring> CaptionsUntilTheRunEnds() {
+    std::vector<std::wstring> captions;
+    WaitUntil([&] {
+      captions.push_back(WindowText(form_));
+      return !Running();
+    }, 120s);
+    return captions;
+  }
+
+  void ExpectLongListWritten(int groups) {
+    for (int group = 0; group < groups; ++group) {
+      SCOPED_TRACE(LongListFolder(group));
+      EXPECT_EQ(Entries(Output(LongListFolder(group))).size(), static_cast<std::size_t>(kItemsPerGroup));
+    }
+  }
+};
+
+// Whether the long list ends with a damaged chunk after its items.
+struct LongRunCase {
+  const char* Name;
+  bool EndsInDamage;
+};
+
+class MainWindowLongRunEnding : public MainWindowLongRun, public testing::WithParamInterface<LongRunCase> {};
+
+TEST_P(MainWindowLongRunEnding, FormTakesNoInputShowsGrowingProgressAndIsItselfAgainAtTheEnd) {
+  ListFileBuilder list = LongList();
+  if (GetParam().EndsInDamage) list.Raw("PGDT").Word(400).Word(0).Word(64).Raw("Gam");
+  const std::string path = WriteList(list.Bytes());
+  StartRun(path);
+
+  // A click on the start button, posted or sent, and close requests of every kind.
+  PostMessageW(button1_, BM_CLICK, 0, 0);
+  PostMessageW(form_, WM_CLOSE, 0, 0);
+  DWORD_PTR ignored = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(button1_, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &ignored));
+  EXPECT_TRUE(SendMessageTimeoutW(form_, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_NORMAL, 5000, &ignored));
+  EXPECT_TRUE(SendMessageTimeoutW(form_, WM_CLOSE, 0, 0, SMTO_NORMAL, 5000, &ignored));
+  EXPECT_TRUE(Running()) << "the run ended before the test could watch it; make the list longer";
+
+  const std::vector<std::wstring> captions = CaptionsUntilTheRunEnds();
+  std::vector<int> percents;
+  for (const std::wstring& caption : captions) {
+    const int percent = CaptionPercent(caption);
+    ASSERT_NE(percent, -2) << "unexpected caption " << testing::PrintToString(caption);
+    if (percent >= 0 && (percents.empty() || percents.back() != percent)) percents.push_back(percent);
+  }
+  EXPECT_GE(percents.size(), 2u) << "the percentage should grow during the run";
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << testing::PrintToString(percents);
+
+  if (GetParam().EndsInDamage) {
+    const HWND box = WaitForMessageBox();
+    ASSERT_NE(box, nullptr) << "no error box";
+    // The run is over when its error shows: the caption is the form's own.
+    EXPECT_EQ(WindowText(form_), kCaption);
+    EXPECT_EQ(ReadMessageBox(box).Text, L"ファイル " + Wide(path) + L" の形式が正しくありません.");
+    EXPECT_EQ(GetWindow(box, GW_OWNER), form_);
+    PressOk(box);
+  }
+  WaitForIdle();
+  EXPECT_TRUE(IsWindowEnabled(form_));
+  EXPECT_EQ(WindowText(form_), kCaption);
+  ExpectLongListWritten(kLongListGroups);
+  // Neither the click nor a close request acted after the run either.
+  EXPECT_FALSE(WaitUntil([&] { return !product_->Dialogs().empty() || product_->HasExited(); }, 1s));
+  EXPECT_TRUE(IsWindow(form_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ending, MainWindowLongRunEnding,
+                         testing::Values(LongRunCase{"Complete", false}, LongRunCase{"FormatError", true}),
+                         [](const testing::TestParamInfo<LongRunCase>& tested) { return tested.param.Name; });
+
+TEST_F(MainWindowLongRun, RegionInvalidatedDuringTheRunIsRepaintedBeforeItEnds) {
+  StartRun(WriteList(LongList().Bytes()));
+  ASSERT_TRUE(RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN));
+  ASSERT_TRUE(GetUpdateRect(form_, nullptr, FALSE)) << "the invalidation did not take";
+  EXPECT_TRUE(WaitUntil([&] { return !GetUpdateRect(form_, nullptr, FALSE) && !GetUpdateRect(button1_, nullptr, FALSE); }, 5s));
+  EXPECT_TRUE(Running()) << "the repaint should come during the run";
+  WaitForIdle();
+}
+
+// The cursor the system shows now: the one the thread under the mouse set.
+// Another process's cursor handle cannot be looked into, so the test tells
+// the hourglass by its differing from the form's cursor when idle.
+HCURSOR CurrentCursor() {
+  CURSORINFO info{};
+  info.cbSize = sizeof info;
+  return GetCursorInfo(&info) ? info.hCursor : nullptr;
+}
+
+TEST_F(MainWindowLongRun, WaitCursorShowsOverTheFormForTheWholeRun) {
+  RECT bounds{};
+  ASSERT_TRUE(GetWindowRect(form_, &bounds));
+  const POINT centre{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+  const POINT aside{centre.x + 10, centre.y + 5};
+  ASSERT_TRUE(SetCursorPos(centre.x, centre.y));
+  HCURSOR idle = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (idle = CurrentCursor()) != nullptr; }, 5s));
+
+  StartRun(WriteList(LongList().Bytes()));
+  EXPECT_TRUE(WaitUntil([&] { return CurrentCursor() != idle; }, 5s)) << "no hourglass";
+  // Each move makes the system ask the form for its cursor again.
+  ASSERT_TRUE(SetCursorPos(aside.x, aside.y));
+  EXPECT_FALSE(WaitUntil([&] { return CurrentCursor() == idle; }, 1s)) << "the hourglass went with the mouse's move";
+  EXPECT_TRUE(Running());
+
+  WaitForIdle();
+  ASSERT_TRUE(SetCursorPos(centre.x, centre.y));
+  EXPECT_TRUE(WaitUntil([&] { return CurrentCursor() == idle; }, 5s)) << "the hourglass stayed after the run";
 }
 
 }  // namespace
