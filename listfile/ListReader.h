@@ -36,7 +36,7 @@ class IListConsumer {
 };
 
 // A list file that is damaged: a header, record or text running past its end,
-// or lengths that lead the scan astray. Raised after everything before the
+// a record too short for its fields, or lengths that lead the scan astray. Raised after everything before the
 // damage has been yielded.
 class ListFormatError : public platform::Error {
  public:
