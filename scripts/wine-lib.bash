@@ -35,14 +35,15 @@ qav2lnk_prepare_prefix() {
   local dir=$1 template=${2:-}
   local here
   here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-  [ -f "$dir/.qav2lnk-ready" ] && return 0
   if [ -z "$template" ]; then "$here/wine-prefix" "$dir"; return; fi
   "$here/wine-prefix" "$template"
+  # A copy is ready when it was made from the template's recipe.
+  cmp -s "$dir/.qav2lnk-ready" "$template/.qav2lnk-ready" && return 0
   mkdir -p "$(dirname "$dir")"
   (
     exec 8>"$dir.prepare-lock"
     flock 8
-    [ -f "$dir/.qav2lnk-ready" ] && exit 0
+    cmp -s "$dir/.qav2lnk-ready" "$template/.qav2lnk-ready" && exit 0
     rm -rf "$dir" "$dir.copying"
     cp -a "$template" "$dir.copying"
     # The template's server folder stays the template's: the copy gets one of
