@@ -11,6 +11,9 @@ namespace bench {
 struct BenchListShape {
   int groupCount = 100;
   int itemsPerGroup = 1000;
+  // When above zero, each item's arguments are this many bytes of ASCII
+  // options instead of a short command line.
+  int argumentBytes = 0;
 };
 
 // Writes a list of `shape` to the host path `hostPath`; returns its size in
@@ -18,8 +21,7 @@ struct BenchListShape {
 // and icons, and unique names within their group.
 std::int64_t WriteBenchList(const std::string& hostPath, BenchListShape shape);
 
-// The program's form of a host path: "\" for "/". The benchmarks' folders are
-// plain ASCII, so nothing else changes.
-std::string AnsiPathOf(const std::filesystem::path& hostPath);
+// The program's form of a host path: UTF-16 with "\" for "/".
+std::u16string ProgramPathOf(const std::filesystem::path& hostPath);
 
 }  // namespace bench

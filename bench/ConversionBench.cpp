@@ -1,15 +1,19 @@
-// The conversion run against its floor, natively: converting a list of
-// 100,000 items in 100 groups, against a program that only creates the same
-// folders and writes the same number of files of the same sizes. Also the
-// run's peak memory for 1,000 and for 100,000 items, each in a fresh process.
+// The conversion run against its floor, natively, on two lists: 100,000 items
+// of typical sizes in 100 groups, and 10,000 items in 10 groups whose
+// arguments are 10 KB long. The floor creates the same folders and writes the
+// same files with the same number of bytes each, with nothing in between. The
+// typical list is also converted with a progress watcher that does what the
+// window's does. Last, the peak memory of a run over 1,000 and over 100,000
+// items, each run in a fresh process that reports its own high-water mark.
+// Figures are medians of rounds in which the sides take turns at going first.
 //
-//   conversion-bench                  the comparison and the memory figures
-//   conversion-bench --peak-memory N  one run over N items (used by the above)
+//   conversion-bench [SECTION...]             all of the above, or the sections
+//                                             named: typical, long-text, memory
+//   conversion-bench --peak-memory LIST OUT   one run of LIST into OUT; prints
+//                                             this process's peak memory in KiB
+//   conversion-bench --peak-memory            the same without a run
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,16 +35,39 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kGroups = 100;
-constexpr int kItemsPerGroup = 1000;
-constexpr int kRounds = 4;
+// Multiples of the number of sides compared.
+constexpr int kTypicalRounds = 6;
+constexpr int kLongTextRounds = 6;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-void Convert(const fs::path& list, const fs::path& root) {
+void Convert(const fs::path& list, const fs::path& root,
+             std::function<void(std::int64_t, std::int64_t)> progress = {}) {
   fs::create_directories(root);
-  ConvertList(bench::AnsiPathOf(list), TNamePreference::DescriptionFirst, {bench::AnsiPathOf(root), platform::CreateShellLink, {}});
+  ConvertList(bench::ProgramPathOf(list), TNamePreference::DescriptionFirst,
+              {bench::ProgramPathOf(root), platform::CreateShellLink, std::move(progress)});
 }
+
+// What the window does on each call: read a cheap clock and return unless a
+// tenth of a second has passed since it last showed anything; then show the
+// fraction done (here: keep it).
+class ProgressWatcher {
+ public:
+  void operator()(std::int64_t bytesRead, std::int64_t fileBytes) {
+    const Clock::time_point now = Clock::now();
+    if (now - shownAt_ < std::chrono::milliseconds(100)) return;
+    shownAt_ = now;
+    shownPercent_ = fileBytes > 0 ? static_cast<int>(bytesRead * 100 / fileBytes) : 100;
+    ++updates_;
+  }
+  int Updates() const { return updates_; }
+  int ShownPercent() const { return shownPercent_; }
+
+ private:
+  Clock::time_point shownAt_ = Clock::now();
+  int shownPercent_ = 0;
+  int updates_ = 0;
+};
 
 // What a conversion wrote: each folder with its files' names and sizes.
 struct OutputShape {
@@ -48,6 +77,8 @@ struct OutputShape {
   };
   std::vector<Folder> folders;
   std::size_t fileCount = 0;
+  std::size_t byteCount = 0;
+  std::size_t largestFile = 0;
 };
 
 OutputShape ShapeOf(const fs::path& root) {
@@ -55,7 +86,10 @@ OutputShape ShapeOf(const fs::path& root) {
   for (const auto& folder : fs::directory_iterator(root)) {
     OutputShape::Folder entry{folder.path().filename().string(), {}};
     for (const auto& file : fs::directory_iterator(folder.path())) {
-      entry.files.emplace_back(file.path().filename().string(), static_cast<std::size_t>(file.file_size()));
+      const auto size = static_cast<std::size_t>(file.file_size());
+      entry.files.emplace_back(file.path().filename().string(), size);
+      shape.byteCount += size;
+      shape.largestFile = std::max(shape.largestFile, size);
     }
     shape.fileCount += entry.files.size();
     shape.folders.push_back(std::move(entry));
@@ -63,10 +97,11 @@ OutputShape ShapeOf(const fs::path& root) {
   return shape;
 }
 
-// The floor: the same folders and files, written with nothing in between.
+// The floor: the same folders and files of the same sizes, written with
+// nothing in between.
 void WriteFloor(const OutputShape& shape, const fs::path& root) {
   fs::create_directories(root);
-  const std::string bytes(4096, 'x');
+  const std::string bytes(shape.largestFile, 'x');
   for (const auto& folder : shape.folders) {
     const std::string folderPath = (root / folder.name).string();
     ::mkdir(folderPath.c_str(), 0777);
@@ -74,107 +109,260 @@ void WriteFloor(const OutputShape& shape, const fs::path& root) {
       const std::string path = folderPath + "/" + name;
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
       if (fd < 0) continue;
-      if (::write(fd, bytes.data(), std::min(size, bytes.size())) < 0) std::perror("write");
+      for (std::size_t done = 0; done < size;) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, size - done);
+        if (wrote <= 0) {
+          std::perror("write");
+          break;
+        }
+        done += static_cast<std::size_t>(wrote);
+      }
       ::close(fd);
     }
   }
 }
 
+// The list's bytes read through a buffer of the reader's window size (64 KiB)
+// with nothing done to them; returns how many there were.
+std::uint64_t ReadRaw(const fs::path& list) {
+  const auto file = platform::ReadOnlyFile::Open(bench::ProgramPathOf(list));
+  std::vector<unsigned char> buffer(64 * 1024);
+  std::uint64_t total = 0;
+  for (;;) {
+    const std::size_t got = file.ReadAt(static_cast<std::int64_t>(total), buffer.data(), buffer.size());
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
+}
+
+std::size_t FileCount(const fs::path& root) {
+  std::size_t count = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) ++count;
+  }
+  return count;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Peak resident memory in KiB of this program run with --peak-memory `items`.
-long PeakMemoryKiB(int items) {
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  const std::string count = std::to_string(items);
-  char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--peak-memory"), const_cast<char*>(count.c_str()),
-                  nullptr};
-  pid_t child = 0;
-  if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
+// One way of producing the output, timed once per round into a folder of its own.
+struct Side {
+  const char* name;
+  std::function<void(const fs::path& root)> run;
+  std::vector<double> seconds;
+  bool writesTheOutput = true;  // checked to have written every file
+};
+
+// Writes out what the file system still holds in memory, so that a side does
+// not pay for the writing or removal of another.
+void SettleFileSystem(const fs::path& work) {
+  const int fd = ::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::syncfs(fd);
+  ::close(fd);
 }
 
-int PeakMemoryRun(const fs::path& work, int items) {
-  const int groups = std::min(kGroups, std::max(1, items / 10));
-  const fs::path list = work / "qav.dat";
-  bench::WriteBenchList(list.string(), {groups, items / groups});
-  Convert(list, work / "out");
+// Runs every side once per round, each into a folder of its own, settling the
+// file system before each run. The sides take turns at going first (with a
+// number of rounds that is a multiple of the number of sides, each side runs
+// as often in each place); each round's output is removed only after all
+// sides have run.
+void RunRounds(const fs::path& work, std::vector<Side>& sides, int rounds, std::size_t expectedFiles, int& result) {
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<std::pair<fs::path, const Side*>> roots;
+    for (std::size_t turn = 0; turn < sides.size(); ++turn) {
+      const std::size_t index = (turn + static_cast<std::size_t>(round)) % sides.size();
+      Side& side = sides[index];
+      const fs::path root = work / ("out-" + std::to_string(round) + "-" + std::to_string(index));
+      SettleFileSystem(work);
+      const auto start = Clock::now();
+      side.run(root);
+      side.seconds.push_back(SecondsSince(start));
+      roots.emplace_back(root, &side);
+      // A run works in its output folder, which is about to be removed.
+      fs::current_path(work);
+    }
+    for (const auto& [root, side] : roots) {
+      if (round == 0 && side->writesTheOutput && FileCount(root) != expectedFiles) {
+        std::fprintf(stderr, "%s wrote %zu files, expected %zu\n", root.c_str(), FileCount(root), expectedFiles);
+        result = 1;
+      }
+      fs::remove_all(root);
+    }
+  }
+}
+
+// "ratio 1.12x (rounds 1.08-1.15x)": the ratio of the medians, and the spread
+// of the ratios of the two sides within each round.
+void PrintRatio(const Side& side, const Side& base, const char* goal) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < side.seconds.size(); ++i) ratios.push_back(side.seconds[i] / base.seconds[i]);
+  std::printf("  %s / %s: %.2fx (rounds %.2f-%.2fx)%s\n", side.name, base.name,
+              Median(side.seconds) / Median(base.seconds),
+              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()), goal);
+}
+
+void PrintTimes(const std::vector<Side>& sides, int items) {
+  for (const Side& side : sides) {
+    const double seconds = Median(side.seconds);
+    std::printf("  %-26s %.3f s (%.0f items/s)\n", side.name, seconds, items / seconds);
+  }
+}
+
+// The list and the shape of its output, from one conversion outside the timing.
+struct BenchCase {
+  fs::path list;
+  OutputShape shape;
+};
+
+BenchCase PrepareCase(const fs::path& work, const char* name, const char* label, bench::BenchListShape listShape,
+                      int rounds, int& result) {
+  BenchCase benchCase{work / (std::string(name) + ".dat"), {}};
+  const auto listBytes = bench::WriteBenchList(benchCase.list.string(), listShape);
+  const fs::path shapeRoot = work / (std::string(name) + "-shape");
+  Convert(benchCase.list, shapeRoot);
+  benchCase.shape = ShapeOf(shapeRoot);
+  fs::current_path(work);
+  fs::remove_all(shapeRoot);
+  const int items = listShape.groupCount * listShape.itemsPerGroup;
+  std::printf("%s: %d items in %d groups, list of %.1f MB, output %.1f MB (largest file %zu bytes), %d rounds\n", label,
+              items, listShape.groupCount, static_cast<double>(listBytes) / 1e6,
+              static_cast<double>(benchCase.shape.byteCount) / 1e6, benchCase.shape.largestFile, rounds);
+  if (benchCase.shape.fileCount != static_cast<std::size_t>(items)) {
+    std::fprintf(stderr, "conversion wrote %zu files, expected %d\n", benchCase.shape.fileCount, items);
+    result = 1;
+  }
+  return benchCase;
+}
+
+// This process's peak resident memory in KiB: the kernel's high-water mark of
+// this process image alone, started afresh at its exec.
+long OwnPeakKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return -1;
+}
+
+int PeakMemoryRun(int argc, char** argv) {
+  if (argc == 4) Convert(argv[2], argv[3]);
+  std::printf("%ld\n", OwnPeakKiB());
   return 0;
+}
+
+// The peak memory of this program run with --peak-memory and `arguments`, as
+// the child reports it; -1 when it fails.
+long ChildPeakKiB(const std::string& arguments) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string command = "'" + self + "' --peak-memory " + arguments;
+  FILE* child = ::popen(command.c_str(), "r");
+  if (child == nullptr) return -1;
+  long kib = -1;
+  if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
+  return ::pclose(child) == 0 ? kib : -1;
+}
+
+long PeakOfRun(const fs::path& work, const fs::path& list) {
+  const fs::path out = work / "peak-out";
+  const long kib = ChildPeakKiB("'" + list.string() + "' '" + out.string() + "'");
+  fs::remove_all(out);
+  return kib;
+}
+
+constexpr bench::BenchListShape kTypicalShape{100, 1000, 0};
+
+void TypicalItems(const fs::path& work, int& result) {
+  const BenchCase typical = PrepareCase(work, "typical", "conversion", kTypicalShape, kTypicalRounds, result);
+  ProgressWatcher watcher;
+  std::vector<Side> sides = {
+      {"conversion", [&](const fs::path& root) { Convert(typical.list, root); }, {}},
+      {"floor", [&](const fs::path& root) { WriteFloor(typical.shape, root); }, {}},
+      {"conversion with progress",
+       [&](const fs::path& root) {
+         Convert(typical.list, root, [&](std::int64_t read, std::int64_t bytes) { watcher(read, bytes); });
+       },
+       {}},
+  };
+  RunRounds(work, sides, kTypicalRounds, typical.shape.fileCount, result);
+  PrintTimes(sides, kTypicalShape.groupCount * kTypicalShape.itemsPerGroup);
+  PrintRatio(sides[0], sides[1], " (goal <= 1.30x)");
+  PrintRatio(sides[2], sides[0], "");
+  std::printf("  the watcher showed progress %d times, last at %d%%\n", watcher.Updates(), watcher.ShownPercent());
+  if (watcher.Updates() == 0) result = 1;
+  fs::remove(typical.list);
+}
+
+void LongTexts(const fs::path& work, int& result) {
+  constexpr bench::BenchListShape shape{10, 1000, 10 * 1024};
+  const BenchCase longText =
+      PrepareCase(work, "long", "conversion with 10 KB arguments", shape, kLongTextRounds, result);
+  // Not part of the floor, which only writes: how much of the difference
+  // reading the list takes, with nothing else done.
+  std::vector<Side> sides = {
+      {"conversion", [&](const fs::path& root) { Convert(longText.list, root); }, {}},
+      {"floor", [&](const fs::path& root) { WriteFloor(longText.shape, root); }, {}},
+      {"raw read of the list",
+       [&](const fs::path& root) {
+         fs::create_directories(root);
+         if (ReadRaw(longText.list) == 0) result = 1;
+       },
+       {},
+       false},
+  };
+  RunRounds(work, sides, kLongTextRounds, longText.shape.fileCount, result);
+  PrintTimes(sides, shape.groupCount * shape.itemsPerGroup);
+  PrintRatio(sides[0], sides[1], " (goal <= 1.20x)");
+  Side floorAndRead{"(floor + raw read)", {}, {}};
+  for (std::size_t i = 0; i < sides[1].seconds.size(); ++i) {
+    floorAndRead.seconds.push_back(sides[1].seconds[i] + sides[2].seconds[i]);
+  }
+  PrintRatio(sides[0], floorAndRead, "");
+  fs::remove(longText.list);
+}
+
+// Each run in a process of its own, which reports its own high-water mark.
+void PeakMemory(const fs::path& work, int& result) {
+  const fs::path smallList = work / "small.dat";
+  bench::WriteBenchList(smallList.string(), {100, 10, 0});
+  const fs::path largeList = work / "large.dat";
+  bench::WriteBenchList(largeList.string(), kTypicalShape);
+  const int largeItems = kTypicalShape.groupCount * kTypicalShape.itemsPerGroup;
+  const long idle = ChildPeakKiB("");
+  const long small = PeakOfRun(work, smallList);
+  const long large = PeakOfRun(work, largeList);
+  std::printf("peak memory of a run: %ld KiB for 1,000 items, %ld KiB for %d items: ratio %.2fx (goal: flat)\n", small,
+              large, largeItems, static_cast<double>(large) / static_cast<double>(small));
+  std::printf("  (the same process without a run: %ld KiB)\n", idle);
+  if (idle < 0 || small < 0 || large < 0) result = 1;
+  fs::remove(smallList);
+  fs::remove(largeList);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--peak-memory") return PeakMemoryRun(argc, argv);
+
   const fs::path work = fs::temp_directory_path() / ("qav2lnk-conversion-bench-" + std::to_string(::getpid()));
   fs::remove_all(work);
   fs::create_directories(work);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
+  const auto wanted = [&](const char* section) {
+    return argc == 1 || std::find_if(argv + 1, argv + argc, [&](const char* arg) {
+                          return std::string(arg) == section;
+                        }) != argv + argc;
+  };
   int result = 0;
-  if (argc == 3 && std::string(argv[1]) == "--peak-memory") {
-    result = PeakMemoryRun(work, std::atoi(argv[2]));
-    fs::remove_all(work);
-    return result;
-  }
-
-  const fs::path list = work / "qav.dat";
-  const auto listBytes = bench::WriteBenchList(list.string(), {kGroups, kItemsPerGroup});
-  const int items = kGroups * kItemsPerGroup;
-  std::printf("conversion: %d items in %d groups, list of %.1f MB, %d rounds\n", items, kGroups,
-              static_cast<double>(listBytes) / 1e6, kRounds);
-
-  // The files a conversion writes, from one run outside the timing; the
-  // floor writes the same.
-  const OutputShape shape = ShapeOf([&] {
-    Convert(list, work / "shape");
-    return work / "shape";
-  }());
-  fs::remove_all(work / "shape");
-  if (shape.fileCount != static_cast<std::size_t>(items)) {
-    std::fprintf(stderr, "conversion wrote %zu files, expected %d\n", shape.fileCount, items);
-    result = 1;
-  }
-
-  // The file system pays later for files just removed: the two sides take
-  // turns at going first.
-  std::vector<double> conversion;
-  std::vector<double> floor;
-  for (int round = 0; round < kRounds; ++round) {
-    const fs::path converted = work / ("converted-" + std::to_string(round));
-    const fs::path written = work / ("floor-" + std::to_string(round));
-    const auto convert = [&] {
-      const auto start = Clock::now();
-      Convert(list, converted);
-      conversion.push_back(SecondsSince(start));
-    };
-    const auto writeFloor = [&] {
-      const auto start = Clock::now();
-      WriteFloor(shape, written);
-      floor.push_back(SecondsSince(start));
-    };
-    if (round % 2 == 0) {
-      convert();
-      writeFloor();
-    } else {
-      writeFloor();
-      convert();
-    }
-    fs::remove_all(converted);
-    fs::remove_all(written);
-  }
-  const double conversionSeconds = Median(conversion);
-  const double floorSeconds = Median(floor);
-  std::printf("  conversion %.3f s (%.0f items/s), floor %.3f s: ratio %.2fx (goal <= 1.30x)\n", conversionSeconds,
-              items / conversionSeconds, floorSeconds, conversionSeconds / floorSeconds);
-
-  const long small = PeakMemoryKiB(1000);
-  const long large = PeakMemoryKiB(items);
-  std::printf("  peak memory of a run: %ld KiB for 1,000 items, %ld KiB for %d items: ratio %.2fx (goal: flat)\n",
-              small, large, items, static_cast<double>(large) / static_cast<double>(small));
-  if (small < 0 || large < 0) result = 1;
+  if (wanted("typical")) TypicalItems(work, result);
+  if (wanted("long-text")) LongTexts(work, result);
+  if (wanted("memory")) PeakMemory(work, result);
+  fs::current_path(fs::temp_directory_path());
   fs::remove_all(work);
   return result;
 }

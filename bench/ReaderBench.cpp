@@ -1,11 +1,19 @@
-// Times ReadListFile over a generated list of about 200 MB against reading the
-// same file's bytes through a buffer of the reader's window size, and measures
-// the peak memory of reading a small and a large list in fresh processes.
+// The list reader against a raw read of the same bytes through a buffer of the
+// reader's window size, each as a whole process: this program starts itself
+// once per read and times it from the start to the end of that process, the
+// two sides taking turns at going first. Three lists: about 100 MiB and 1 GiB
+// of typical groups, and 1 GiB of bytes between chunks with one chunk at its
+// end. The lists are generated once into a folder and reused by later runs.
+// Last, the peak memory of reading a 1 MiB and the 1 GiB list, as each reading
+// process reports its own.
 //
-//   list-reader-bench [MEGABYTES]     the benchmark (default 200 MB)
-//   list-reader-bench --read FILE     one read of FILE (the memory probe's child)
+//   list-reader-bench [FOLDER]   the benchmark, lists in FOLDER (default: a
+//                                temporary folder, removed afterwards)
+//   list-reader-bench --read FILE   one read by the reader; prints the groups
+//                                   and items it yielded and its peak memory
+//   list-reader-bench --raw FILE    one raw read; prints the bytes read
 
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,8 +36,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// The reader's window.
 constexpr std::size_t kBufferBytes = 64 * 1024;
 constexpr int kRounds = 7;
+// Changes whenever the generated lists change, so that older ones are not reused.
+constexpr int kListVersion = 1;
 
 // Counts what it is given, so that the reader's work cannot be left out.
 class CountingConsumer : public IListConsumer {
@@ -65,109 +78,241 @@ std::string SampleChunk(std::size_t serial, std::size_t itemCount) {
   return testsupport::ListFileBuilder().Chunk(chunk).Raw("junkjunk").Bytes();
 }
 
-// Writes a list of at least `targetBytes`, chunk by chunk, without holding it.
-std::uint64_t WriteList(const fs::path& path, std::uint64_t targetBytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+// A list of at least `targetBytes` of typical chunks, written chunk by chunk.
+void WriteTypicalList(std::ofstream& out, std::uint64_t targetBytes) {
   std::uint64_t written = 0;
   for (std::size_t serial = 0; written < targetBytes; ++serial) {
     const std::string chunk = SampleChunk(serial, 10 + serial % 30);
     out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     written += chunk.size();
   }
-  if (!out) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    std::exit(1);
+}
+
+constexpr std::size_t kItemsAfterBytesWithoutChunks = 20;
+
+// `targetBytes` of bytes that hold no chunk tag (a multiple of 4, so that the
+// reader's 4-byte steps meet the tag after them), then one chunk.
+void WriteListWithoutChunks(std::ofstream& out, std::uint64_t targetBytes) {
+  std::string block(kBufferBytes, '\0');
+  std::uint32_t state = 12345;
+  for (char& byte : block) {
+    state = state * 1103515245 + 12345;
+    byte = static_cast<char>(state >> 24);
+    if (byte == 'P') byte = 'p';
   }
-  return written;
-}
-
-double Seconds(std::chrono::steady_clock::duration duration) {
-  return std::chrono::duration<double>(duration).count();
-}
-
-template <typename Work>
-double BestSeconds(Work work) {
-  double best = 1e30;
-  for (int round = 0; round < kRounds; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
+  for (std::uint64_t written = 0; written < targetBytes; written += block.size()) {
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
   }
-  return best;
+  const std::string chunk = SampleChunk(0, kItemsAfterBytesWithoutChunks);
+  out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
 }
 
-std::uint64_t ReadRaw(const std::string& ansiPath) {
-  const auto file = platform::ReadOnlyFile::Open(ansiPath);
+struct BenchList {
+  const char* label;
+  fs::path path;
+  std::uint64_t bytes = 0;
+  std::uint64_t expectedItems = 0;  // 0: not known beforehand
+};
+
+// The list `name` in `folder`, written unless a complete one of this version
+// is there already (a stamp beside it records its version and size).
+BenchList PrepareList(const fs::path& folder, const char* name, const char* label, std::uint64_t targetBytes,
+                      bool withoutChunks) {
+  BenchList list{label, folder / (std::string(name) + ".dat"), 0};
+  const fs::path stamp = folder / (std::string(name) + ".complete");
+  const std::string expected = std::to_string(kListVersion) + " " + std::to_string(targetBytes);
+  std::error_code error;
+  std::string recorded;
+  std::uint64_t recordedBytes = 0;
+  if (std::ifstream in(stamp); std::getline(in, recorded) && in >> recordedBytes && recorded == expected &&
+                               fs::file_size(list.path, error) == recordedBytes) {
+    list.bytes = recordedBytes;
+    if (withoutChunks) list.expectedItems = kItemsAfterBytesWithoutChunks;
+    return list;
+  }
+  fs::remove(stamp, error);
+  {
+    std::ofstream out(list.path, std::ios::binary | std::ios::trunc);
+    if (withoutChunks) {
+      WriteListWithoutChunks(out, targetBytes);
+    } else {
+      WriteTypicalList(out, targetBytes);
+    }
+    if (!out.flush()) {
+      std::fprintf(stderr, "cannot write %s\n", list.path.c_str());
+      std::exit(1);
+    }
+  }
+  list.bytes = fs::file_size(list.path);
+  if (withoutChunks) list.expectedItems = kItemsAfterBytesWithoutChunks;
+  std::ofstream(stamp) << expected << "\n" << list.bytes << "\n";
+  return list;
+}
+
+// The bytes read, and a sum of one byte per read so that no read can be left out.
+std::pair<std::uint64_t, unsigned> ReadRaw(const std::u16string& path) {
+  const auto file = platform::ReadOnlyFile::Open(path);
   std::vector<unsigned char> buffer(kBufferBytes);
-  std::uint64_t sum = 0;
-  std::int64_t offset = 0;
+  std::uint64_t total = 0;
+  unsigned checksum = 0;
   for (;;) {
-    const std::size_t got = file.ReadAt(offset, buffer.data(), buffer.size());
+    const std::size_t got = file.ReadAt(static_cast<std::int64_t>(total), buffer.data(), buffer.size());
     if (got == 0) break;
-    sum += buffer[got - 1];  // touch the buffer, as the reader does
-    offset += static_cast<std::int64_t>(got);
+    checksum += buffer[got - 1];  // touch the buffer, as the reader does
+    total += got;
   }
-  return sum;
+  return {total, checksum};
 }
 
-// Peak resident memory, in KiB, of one read of `path` in a fresh process.
-long PeakKibOfRead(const char* self, const fs::path& path) {
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    const std::string file = path.string();
-    ::execl(self, self, "--read", file.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
+// This process's peak resident memory in KiB: the kernel's high-water mark of
+// this process image alone, started afresh at its exec.
+long OwnPeakKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
   }
-  int status = 0;
-  struct rusage usage {};
-  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
+  return -1;
+}
+
+// What a child printed, and how long it ran from its start to its end.
+struct ChildRun {
+  bool ok = false;
+  double seconds = 0;
+  std::string output;
+};
+
+ChildRun RunSelf(const char* mode, const fs::path& file) {
+  ChildRun run;
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string path = file.string();
+  char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(mode), const_cast<char*>(path.c_str()), nullptr};
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  const auto start = Clock::now();
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  if (spawned == 0) {
+    char buffer[256];
+    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+      run.output.append(buffer, static_cast<std::size_t>(got));
+    }
+    int status = 0;
+    run.ok = ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  ::close(pipeFds[0]);
+  return run;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Times the reader and the raw read of `list`, each in processes of its own,
+// alternately first; prints both and their ratio. False when a read fails or
+// the raw read does not see the whole file.
+bool CompareWithRawRead(const BenchList& list) {
+  std::vector<double> reader;
+  std::vector<double> raw;
+  std::vector<double> ratios;
+  std::string readerOutput;
+  bool ok = RunSelf("--raw", list.path).ok;  // brings the file into the cache
+  for (int round = 0; round < kRounds && ok; ++round) {
+    ChildRun readerRun;
+    ChildRun rawRun;
+    if (round % 2 == 0) {
+      readerRun = RunSelf("--read", list.path);
+      rawRun = RunSelf("--raw", list.path);
+    } else {
+      rawRun = RunSelf("--raw", list.path);
+      readerRun = RunSelf("--read", list.path);
+    }
+    ok = readerRun.ok && rawRun.ok && std::strtoull(rawRun.output.c_str(), nullptr, 10) == list.bytes;
+    reader.push_back(readerRun.seconds);
+    raw.push_back(rawRun.seconds);
+    ratios.push_back(readerRun.seconds / rawRun.seconds);
+    readerOutput = readerRun.output;
+  }
+  unsigned long long groups = 0;
+  unsigned long long items = 0;
+  std::sscanf(readerOutput.c_str(), "%llu %llu", &groups, &items);
+  if (!ok || (list.expectedItems != 0 && items != list.expectedItems)) {
+    std::fprintf(stderr, "a read of %s failed or yielded %llu items\n", list.path.c_str(), items);
+    return false;
+  }
+  const double mib = static_cast<double>(list.bytes) / (1 << 20);
+  std::printf("%s: %.1f MiB, %llu groups, %llu items, %d rounds\n", list.label, mib, groups, items, kRounds);
+  std::printf("  reader                 %7.3f s  %7.1f MiB/s\n", Median(reader), mib / Median(reader));
+  std::printf("  raw read (%zu KiB)      %7.3f s  %7.1f MiB/s\n", kBufferBytes / 1024, Median(raw), mib / Median(raw));
+  std::printf("  reader / raw read: %.2fx (rounds %.2f-%.2fx) (goal <= 1.50x)\n", Median(reader) / Median(raw),
+              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+  return true;
+}
+
+long PeakKiBOfRead(const fs::path& list) {
+  const ChildRun run = RunSelf("--read", list);
+  unsigned long long groups = 0;
+  unsigned long long items = 0;
+  long kib = -1;
+  if (!run.ok || std::sscanf(run.output.c_str(), "%llu %llu %ld", &groups, &items, &kib) != 3) return -1;
+  return kib;
 }
 
 int ReadOnce(const char* file) {
   CountingConsumer consumer;
-  ReadListFile(bench::AnsiPathOf(file), consumer);
+  ReadListFile(bench::ProgramPathOf(file), consumer);
+  std::printf("%llu %llu %ld\n", static_cast<unsigned long long>(consumer.groups),
+              static_cast<unsigned long long>(consumer.items), OwnPeakKiB());
   return consumer.items > 0 ? 0 : 1;
+}
+
+int RawReadOnce(const char* file) {
+  const auto [bytes, checksum] = ReadRaw(bench::ProgramPathOf(file));
+  std::printf("%llu %u\n", static_cast<unsigned long long>(bytes), checksum);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--read") return ReadOnce(argv[2]);
-  const std::uint64_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200;
+  if (argc == 3 && std::string(argv[1]) == "--raw") return RawReadOnce(argv[2]);
 
-  const fs::path folder = fs::temp_directory_path() / ("qav2lnk-bench-" + std::to_string(::getpid()));
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
+  const bool temporary = argc < 2;
+  const fs::path folder = temporary
+                              ? fs::temp_directory_path() / ("qav2lnk-reader-bench-" + std::to_string(::getpid()))
+                              : fs::path(argv[1]);
   fs::create_directories(folder);
-  const fs::path large = folder / "large.dat";
-  const fs::path small = folder / "small.dat";
-  const std::uint64_t largeBytes = WriteList(large, megabytes << 20);
-  const std::uint64_t smallBytes = WriteList(small, 1 << 20);
-  const std::string largeAnsi = bench::AnsiPathOf(large);
+  const std::uint64_t mebibyte = 1 << 20;
+  const BenchList lists[] = {
+      PrepareList(folder, "typical-100m", "list reader, typical list", 100 * mebibyte, false),
+      PrepareList(folder, "typical-1g", "list reader, typical list", 1024 * mebibyte, false),
+      PrepareList(folder, "no-chunks-1g", "list reader, bytes between chunks and one chunk at the end",
+                  1024 * mebibyte, true),
+  };
+  const BenchList small = PrepareList(folder, "typical-1m", "", mebibyte, false);
 
-  CountingConsumer counted;
-  ReadListFile(largeAnsi, counted);  // also brings the file into the cache
-  ReadRaw(largeAnsi);
+  bool ok = true;
+  for (const BenchList& list : lists) ok = CompareWithRawRead(list) && ok;
 
-  const double readerSeconds = BestSeconds([&] {
-    CountingConsumer consumer;
-    ReadListFile(largeAnsi, consumer);
-  });
-  const double rawSeconds = BestSeconds([&] { ReadRaw(largeAnsi); });
-  const double mib = static_cast<double>(largeBytes) / (1 << 20);
+  const long smallPeak = PeakKiBOfRead(small.path);
+  const long largePeak = PeakKiBOfRead(lists[1].path);
+  std::printf("peak memory of a read: %ld KiB for a %.1f MiB list, %ld KiB for %.1f MiB (growth %+ld KiB)\n",
+              smallPeak, static_cast<double>(small.bytes) / mebibyte, largePeak,
+              static_cast<double>(lists[1].bytes) / mebibyte, largePeak - smallPeak);
 
-  std::printf("list reader: %.1f MiB, %llu groups, %llu items\n", mib, static_cast<unsigned long long>(counted.groups),
-              static_cast<unsigned long long>(counted.items));
-  std::printf("  ReadListFile          %8.3f s  %8.1f MiB/s\n", readerSeconds, mib / readerSeconds);
-  std::printf("  raw ReadAt (%zu KiB)   %8.3f s  %8.1f MiB/s\n", kBufferBytes / 1024, rawSeconds, mib / rawSeconds);
-  std::printf("  ratio reader/raw      %8.2f   (goal <= 2.00)\n", readerSeconds / rawSeconds);
-
-  const long smallPeak = PeakKibOfRead(argv[0], small);
-  const long largePeak = PeakKibOfRead(argv[0], large);
-  std::printf("  peak RSS, %.1f MiB list  %6ld KiB\n", static_cast<double>(smallBytes) / (1 << 20), smallPeak);
-  std::printf("  peak RSS, %.1f MiB list  %6ld KiB  (growth %+ld KiB)\n", mib, largePeak, largePeak - smallPeak);
-
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
-  return smallPeak < 0 || largePeak < 0 ? 1 : 0;
+  if (temporary) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+  return ok && smallPeak >= 0 && largePeak >= 0 ? 0 : 1;
 }

@@ -3,14 +3,16 @@
 // same shortcuts, with the texts ready in memory and no list to read.
 //
 // Each shortcut costs Wine several milliseconds, so a run takes minutes and
-// the machine's load drifts meanwhile: the 20,000 items go in rounds, each
-// converting a list of its own and then writing the same shortcuts as the
-// floor, and the rounds' times are added up.
+// the machine's load drifts meanwhile: the 21,000 items go in rounds, each
+// converting a list of its own and writing the same shortcuts as the floor,
+// and the rounds' times are added up. The file system pays later for files
+// just written, so the two sides take turns at going first, each as often.
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -27,8 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 5;
-constexpr int kGroupsPerRound = 40;
+constexpr int kRounds = 6;  // even: each side goes first as often
+constexpr int kGroupsPerRound = 35;
 constexpr int kItemsPerGroup = 100;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -111,6 +113,8 @@ int main() {
   const int items = kRounds * itemsPerRound;
   double conversion = 0;
   double floor = 0;
+  double lowestRatio = 1e30;
+  double highestRatio = 0;
   int result = 0;
   for (int round = 0; round < kRounds; ++round) {
     std::error_code ignored;
@@ -118,18 +122,36 @@ int main() {
     fs::remove_all(work, ignored);
     fs::create_directories(work / "converted");
     fs::create_directories(work / "floor");
-    const std::string list = (work / "qav.dat").string();
-    bench::WriteBenchList(list, {kGroupsPerRound, kItemsPerGroup});
-
-    auto start = Clock::now();
-    ConvertList(list, TNamePreference::DescriptionFirst, {(work / "converted").string(), platform::CreateShellLink, {}});
-    conversion += SecondsSince(start);
+    const std::u16string list = (work / "qav.dat").u16string();
+    bench::WriteBenchList((work / "qav.dat").string(), {kGroupsPerRound, kItemsPerGroup});
 
     Planner planner((work / "floor").string());
     ReadListFile(list, planner);
-    start = Clock::now();
-    WriteFloor(planner.shortcuts);
-    floor += SecondsSince(start);
+    double conversionSeconds = 0;
+    double floorSeconds = 0;
+    const auto convert = [&] {
+      const auto start = Clock::now();
+      ConvertList(list, TNamePreference::DescriptionFirst,
+                  {(work / "converted").u16string(), platform::CreateShellLink, {}});
+      conversionSeconds = SecondsSince(start);
+    };
+    const auto writeFloor = [&] {
+      const auto start = Clock::now();
+      WriteFloor(planner.shortcuts);
+      floorSeconds = SecondsSince(start);
+    };
+    if (round % 2 == 0) {
+      convert();
+      writeFloor();
+    } else {
+      writeFloor();
+      convert();
+    }
+    conversion += conversionSeconds;
+    floor += floorSeconds;
+    const double ratio = conversionSeconds / floorSeconds;
+    lowestRatio = std::min(lowestRatio, ratio);
+    highestRatio = std::max(highestRatio, ratio);
 
     const std::size_t converted = CountFiles(work / "converted");
     const std::size_t written = CountFiles(work / "floor");
@@ -141,8 +163,9 @@ int main() {
   }
   std::printf("conversion under Wine: %d items (%d rounds of %d groups of %d) with the shell's link object\n", items,
               kRounds, kGroupsPerRound, kItemsPerGroup);
-  std::printf("  conversion %.3f s (%.0f items/s), same COM calls in a loop %.3f s: ratio %.3fx (goal <= 1.10x)\n",
-              conversion, items / conversion, floor, conversion / floor);
+  std::printf("  conversion %.3f s (%.0f items/s), same COM calls in a loop %.3f s: ratio %.3fx (rounds %.3f-%.3fx) "
+              "(goal <= 1.10x)\n",
+              conversion, items / conversion, floor, conversion / floor, lowestRatio, highestRatio);
   std::error_code ignored;
   fs::current_path(temp, ignored);
   fs::remove_all(work, ignored);

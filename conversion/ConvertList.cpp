@@ -1,67 +1,139 @@
 #include "conversion/ConvertList.h"
 
+#include <map>
+#include <set>
+
 #include "conversion/FileNames.h"
 #include "listfile/ListReader.h"
 #include "platform/Platform.h"
+#include "platform/Text.h"
 
 namespace {
 
-// Turns what the reader yields into folders and shortcuts, one item at a time.
-class ShortcutWriter final : public IListConsumer {
+constexpr std::string_view kLinkExtension = ".lnk";
+
+// Orders names as Windows tells them apart: without regard to case.
+struct FileNameLess {
+  bool operator()(const std::u16string& a, const std::u16string& b) const {
+    return platform::CompareFileNames(a, b) < 0;
+  }
+};
+
+std::string UnsavedText(int count) {
+  return "ショートカット " + std::to_string(count) + " 個を保存できませんでした (最初: %s)";
+}
+
+// `message` as the first of two in one error box: with the full stop the box
+// would give it alone, then a line break.
+std::u16string FirstOfTwo(std::u16string message) {
+  if (!message.empty() && message.back() > u'.') message += u'.';
+  return message + u"\n";
+}
+
+// The names this run has given in each folder, so that no shortcut of the run
+// overwrites another. Numbers come from the list alone, never from what is on
+// disk, so a second run over the same list writes the same names again.
+class LinkNames {
  public:
-  ShortcutWriter(const TConversionEnvironment& environment, TNamePreference preference)
+  // The file name for `baseName` (already safe) in the folder `folderName`:
+  // base + ".lnk", or base + " (N)" + ".lnk" with the lowest N from 2 that this
+  // run has not given there yet. The base is cut so that the name still fits.
+  std::string Claim(const std::string& folderName, const std::string& baseName) {
+    std::set<std::u16string, FileNameLess>& taken = folders_[platform::AnsiToUtf16(folderName)];
+    std::string name = baseName + std::string(kLinkExtension);
+    for (int number = 2; !taken.insert(platform::AnsiToUtf16(name)).second; ++number) {
+      const std::string suffix = " (" + std::to_string(number) + ")" + std::string(kLinkExtension);
+      name = SafeBaseName(baseName, kMaxNameUnits - suffix.size()) + suffix;
+    }
+    return name;
+  }
+
+ private:
+  std::map<std::u16string, std::set<std::u16string, FileNameLess>, FileNameLess> folders_;
+};
+
+// Turns what the reader yields into folders and shortcuts, one item at a time.
+class ListConverter final : public IListConsumer {
+ public:
+  ListConverter(const TConversionEnvironment& environment, TNamePreference preference)
       : environment_(environment), preference_(preference) {}
 
   void OnGroup(const std::string& folderName) override {
+    folderName_ = SafeFolderName(folderName);
     // Even for a root that ends in "\" (a drive's root), one more "\" follows.
-    linkFolder_ = environment_.OutputRoot + "\\" + SafePathComponent(folderName);
+    spec_.LinkFolder = environment_.OutputRoot + u"\\" + platform::AnsiToUtf16(folderName_);
     // The folder is made where its shortcuts go: the same place as relative
     // to the current folder, which the run set to the output root, but also
     // when that change failed, so that no folder appears outside the root.
-    // An existing folder, or one that cannot be made, is not an error: the
-    // group's shortcuts then save or fail on their own, silently.
-    platform::CreateFolder(linkFolder_);
+    // An existing folder is not an error; one that cannot be made shows in
+    // the saves of its shortcuts, which then fail and are counted.
+    platform::CreateFolder(spec_.LinkFolder);
   }
 
   void OnItem(const TItemRecord& item) override {
     spec_.Target = item.Path;
-    spec_.LinkFolder = linkFolder_;
     spec_.Arguments = item.Params;
     spec_.WorkDir = item.WorkDir;
     spec_.IconFile = item.IconFile;
     spec_.IconIndex = item.IconIndex;
     spec_.HasIcon = item.IconFlag == 1;
-    spec_.LinkName = SafePathComponent(ChooseBaseName(item, preference_)) + ".lnk";
+    const std::string baseName =
+        SafeBaseName(ChooseBaseName(item, preference_), kMaxNameUnits - kLinkExtension.size());
+    spec_.LinkName = names_.Claim(folderName_, baseName);
     spec_.ShowMode = item.ShowMode;
-    MakeShortcut(environment_.CreateShellLink, spec_.Target, spec_.LinkFolder, spec_.Arguments, spec_.WorkDir,
-                 spec_.IconFile, spec_.IconIndex, spec_.HasIcon, spec_.LinkName, spec_.ShowMode);
+    if (!MakeShortcut(environment_.CreateShellLink, spec_) && unsavedCount_++ == 0) {
+      firstUnsavedPath_ = spec_.LinkFolder + u"\\" + platform::AnsiToUtf16(spec_.LinkName);
+    }
   }
 
   void OnProgress(std::int64_t bytesRead, std::int64_t fileBytes) override {
     if (environment_.Progress) environment_.Progress(bytesRead, fileBytes);
   }
 
+  int UnsavedCount() const noexcept { return unsavedCount_; }
+  const std::u16string& FirstUnsavedPath() const noexcept { return firstUnsavedPath_; }
+
  private:
   const TConversionEnvironment& environment_;
   const TNamePreference preference_;
-  std::string linkFolder_;
-  TShortcutSpec spec_;  // reused: one shortcut in hand at a time
+  std::string folderName_;  // the current group's, made safe
+  TShortcutSpec spec_;      // reused: one shortcut in hand at a time
+  LinkNames names_;
+  int unsavedCount_ = 0;
+  std::u16string firstUnsavedPath_;
 };
 
 }  // namespace
+
+UnsavedShortcutsError::UnsavedShortcutsError(int count, const std::u16string& firstPath)
+    : Error(UnsavedText(count), firstPath), count_(count) {}
+
+UnsavedShortcutsError::UnsavedShortcutsError(const platform::Error& endedBy, int count,
+                                             const std::u16string& firstPath)
+    : Error(FirstOfTwo(endedBy.Message()), UnsavedText(count), firstPath), count_(count) {}
 
 TConversionEnvironment DefaultConversionEnvironment() {
   return TConversionEnvironment{FolderPart(platform::ExecutablePath()), platform::CreateShellLink, {}};
 }
 
-void ConvertList(const std::string& listPath, TNamePreference preference) {
+void ConvertList(const std::u16string& listPath, TNamePreference preference) {
   ConvertList(listPath, preference, DefaultConversionEnvironment());
 }
 
-void ConvertList(const std::string& listPath, TNamePreference preference, const TConversionEnvironment& environment) {
-  // A failure is not examined: the group folders then go wherever the current
-  // folder is, while the shortcuts are still saved under the output root.
+void ConvertList(const std::u16string& listPath, TNamePreference preference,
+                 const TConversionEnvironment& environment) {
+  // Not examined: the run makes every folder at its full path under the output
+  // root, so the current folder decides nothing; it is set for whatever the
+  // shortcuts' targets resolve against while they are saved.
   platform::SetCurrentFolder(environment.OutputRoot);
-  ShortcutWriter writer(environment, preference);
-  ReadListFile(listPath, writer);
+  ListConverter converter(environment, preference);
+  try {
+    ReadListFile(listPath, converter);
+  } catch (const ListFormatError& error) {
+    if (converter.UnsavedCount() == 0) throw;
+    throw UnsavedShortcutsError(error, converter.UnsavedCount(), converter.FirstUnsavedPath());
+  }
+  if (converter.UnsavedCount() > 0) {
+    throw UnsavedShortcutsError(converter.UnsavedCount(), converter.FirstUnsavedPath());
+  }
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/Error.h"
 #include "shortcut/MakeShortcut.h"
 
 // Which item field is tried first for a shortcut's file name.
@@ -14,23 +15,10 @@ enum class TNamePreference {
   NameFirst,
 };
 
-// One shortcut to write: the parameters of MakeShortcut, in its order.
-struct TShortcutSpec {
-  std::string Target;
-  std::string LinkFolder;
-  std::string Arguments;
-  std::string WorkDir;
-  std::string IconFile;
-  std::int32_t IconIndex = 0;
-  bool HasIcon = false;
-  std::string LinkName;
-  std::int32_t ShowMode = 0;
-};
-
 // Where a run writes and how it writes shortcuts. The program uses
 // DefaultConversionEnvironment(); tests point the run at a folder of their own.
 struct TConversionEnvironment {
-  std::string OutputRoot;           // ANSI; a drive's root keeps its "\"
+  std::u16string OutputRoot;        // a drive's root keeps its "\"
   ShellLinkFactory CreateShellLink;  // the platform's shell link objects by default
   // Told how far the run is in the list file (bytes behind the reader, file
   // size) after each group and item and as the reader reads on; may be empty.
@@ -41,8 +29,27 @@ struct TConversionEnvironment {
 // The output root is the folder of the running executable.
 TConversionEnvironment DefaultConversionEnvironment();
 
-// Runs one conversion of the list file `listPath` (ANSI). Errors from the
-// reader and from the creation of shell link objects end the run and reach
-// the caller; what was written before stays.
-void ConvertList(const std::string& listPath, TNamePreference preference);
-void ConvertList(const std::string& listPath, TNamePreference preference, const TConversionEnvironment& environment);
+// Shortcuts that a run could not save (a folder that could not be made, a
+// full disk, a file in the way). Raised when the run ends, after everything
+// that could be written was written. When a damaged list ended the run, the
+// message says that first, then this.
+class UnsavedShortcutsError : public platform::Error {
+ public:
+  UnsavedShortcutsError(int count, const std::u16string& firstPath);
+  // Both in one message: `endedBy` (the list's format error), then the count.
+  UnsavedShortcutsError(const platform::Error& endedBy, int count, const std::u16string& firstPath);
+  int Count() const noexcept { return count_; }
+
+ private:
+  int count_;
+};
+
+// Runs one conversion of the list file `listPath`. Errors from the reader and
+// from the creation of shell link objects end the run and reach the caller;
+// what was written before stays. Shortcuts that could not be saved are
+// reported at the end (UnsavedShortcutsError). Two shortcuts of one run that
+// would have the same path (compared as Windows compares file names) are
+// told apart by " (2)", " (3)", ... before ".lnk", in list order.
+void ConvertList(const std::u16string& listPath, TNamePreference preference);
+void ConvertList(const std::u16string& listPath, TNamePreference preference,
+                 const TConversionEnvironment& environment);

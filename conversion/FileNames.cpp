@@ -33,43 +33,72 @@ bool IsDeviceName(std::string_view name) {
          stem[3] <= '9';
 }
 
-struct Separator {
-  std::size_t at = std::string_view::npos;  // npos: none
-  bool followsSeparator = false;            // the character before it is "\" or ":" too
-};
-
 // The last "\" or ":" in `path` that is a character of its own (a Shift-JIS
 // second byte can be 0x5C: 表 is 95 5C).
-Separator LastSeparator(std::string_view path) {
-  Separator last;
-  bool previousIsSeparator = false;
+std::size_t LastSeparator(std::string_view path) {
+  std::size_t last = std::string_view::npos;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const auto byte = static_cast<unsigned char>(path[i]);
     if (StartsDoubleByteCharacter(path, i)) {
       ++i;  // the next byte belongs to this character
-      previousIsSeparator = false;
     } else if (byte == '\\' || byte == ':') {
-      last = Separator{i, previousIsSeparator};
-      previousIsSeparator = true;
-    } else {
-      previousIsSeparator = false;
+      last = i;
     }
   }
   return last;
 }
 
+// Whether a file name can hold this single-byte character.
+bool ForbiddenInNames(unsigned char byte) {
+  switch (byte) {
+    case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?': case '*':
+      return true;
+    default:
+      return byte >= 0x01 && byte <= 0x1F;
+  }
+}
+
+// The rules both kinds of name share: cut at the zero byte, characters a
+// file name cannot hold and broken characters replaced, a device name
+// guarded, then cut to `maxUnits`.
+std::string SafeName(std::string_view name, std::size_t maxUnits) {
+  std::string safe(name.substr(0, std::min(name.find('\0'), name.size())));
+  for (std::size_t i = 0; i < safe.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(safe[i]);
+    if (StartsDoubleByteCharacter(safe, i)) {
+      ++i;
+    } else if (ForbiddenInNames(byte) || platform::IsLeadByte(byte)) {
+      // A broken character too: left alone it would pair with whatever
+      // follows the name, such as the "\" after a folder or the "." of ".lnk".
+      safe[i] = '_';
+    }
+  }
+  if (IsDeviceName(safe)) safe.insert(0, 1, '_');
+  // Every character is now one UTF-16 unit: a pair or a single byte.
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < safe.size(); ++i, ++units) {
+    if (units == maxUnits) {
+      safe.resize(i);
+      break;
+    }
+    if (StartsDoubleByteCharacter(safe, i)) ++i;
+  }
+  return safe;
+}
+
 }  // namespace
 
-std::string FolderPart(std::string_view path) {
-  const Separator last = LastSeparator(path);
-  if (last.at == std::string_view::npos) return {};
+std::u16string FolderPart(std::u16string_view path) {
+  const std::size_t last = path.find_last_of(u"\\:");
+  if (last == std::u16string_view::npos) return {};
   // Drop the final "\" unless it is a root's: C:\ and \\ keep theirs.
-  const bool dropIt = path[last.at] == '\\' && last.at > 0 && !last.followsSeparator;
-  return std::string(path.substr(0, dropIt ? last.at : last.at + 1));
+  const bool followsSeparator = last > 0 && (path[last - 1] == u'\\' || path[last - 1] == u':');
+  const bool dropIt = path[last] == u'\\' && last > 0 && !followsSeparator;
+  return std::u16string(path.substr(0, dropIt ? last : last + 1));
 }
 
 std::string_view FileNamePart(std::string_view path) {
-  const std::size_t at = LastSeparator(path).at;
+  const std::size_t at = LastSeparator(path);
   return at == std::string_view::npos ? path : path.substr(at + 1);
 }
 
@@ -87,21 +116,20 @@ std::string ChooseBaseName(const TItemRecord& item, TNamePreference preference) 
   return std::string(WithoutExtension(FileNamePart(item.Path)));
 }
 
-std::string SafePathComponent(std::string_view name) {
-  std::string safe(name.substr(0, std::min(name.find('\0'), name.size())));
-  for (std::size_t i = 0; i < safe.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(safe[i]);
-    if (StartsDoubleByteCharacter(safe, i)) {
-      ++i;
-    } else if (byte == '\\' || byte == '/' || byte == ':' || platform::IsLeadByte(byte)) {
-      // A broken character too: left alone it would pair with whatever
-      // follows the name, such as the "\\" after a folder or the "." of ".lnk".
-      safe[i] = '_';
-    }
-  }
-  // "." and ".." name the folder itself and its parent; Windows also drops
-  // trailing dots and spaces, so "..." or ". ." would end up as one of them.
-  if (!safe.empty() && safe.find_first_not_of(". ") == std::string::npos) std::fill(safe.begin(), safe.end(), '_');
-  if (IsDeviceName(safe)) safe.insert(0, 1, '_');
+std::string SafeFolderName(std::string_view name) {
+  std::string safe = SafeName(name, kMaxNameUnits);
+  // Neither a second byte nor a replaced lead byte is a dot or a space, so
+  // the bytes at the end are whole characters.
+  for (std::size_t i = safe.size(); i > 0 && (safe[i - 1] == '.' || safe[i - 1] == ' '); --i) safe[i - 1] = '_';
   return safe;
+}
+
+std::string SafeBaseName(std::string_view name, std::size_t maxUnits) { return SafeName(name, maxUnits); }
+
+std::size_t Utf16UnitCount(std::string_view ansi) {
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < ansi.size(); ++i, ++units) {
+    if (platform::IsLeadByte(static_cast<unsigned char>(ansi[i])) && i + 1 < ansi.size()) ++i;
+  }
+  return units;
 }

@@ -9,10 +9,11 @@
 #include "conversion/ConvertList.h"
 #include "listfile/ListReader.h"
 
-// The folder part of `path`: everything before its last "\" or ":", keeping
-// that "\" only where it follows ":" or another "\" (a drive's root: C:\),
-// and keeping a ":" (C:x.exe gives C:). Empty when `path` has neither.
-std::string FolderPart(std::string_view path);
+// The folder part of the program path `path`: everything before its last "\"
+// or ":", keeping that "\" only where it follows ":" or another "\" (a drive's
+// root: C:\), and keeping a ":" (C:x.exe gives C:). Empty when `path` has
+// neither. UTF-16, so no second byte can pass for a separator.
+std::u16string FolderPart(std::u16string_view path);
 
 // What follows the last "\" or ":" of `path`; the whole of `path` without them.
 std::string_view FileNamePart(std::string_view path);
@@ -25,10 +26,27 @@ std::string_view WithoutExtension(std::string_view fileName);
 // its extension. A text of blanks counts as a name; empty means zero bytes.
 std::string ChooseBaseName(const TItemRecord& item, TNamePreference preference);
 
-// `name` made into one path component that stays where it is put: cut at its
-// first zero byte (the platform would stop reading there anyway); every real
-// "\", every "/", every ":" and every lead byte without its second byte
-// replaced by "_"; a name made only of dots and spaces ("..", ". .") has each
-// of its characters replaced by "_"; a device name of Windows (NUL, COM1.x,
-// ...) gets a "_" in front. Everything else stays as it is.
-std::string SafePathComponent(std::string_view name);
+// The longest file or folder name Windows takes, in UTF-16 units.
+inline constexpr std::size_t kMaxNameUnits = 255;
+
+// `name` made into one folder name that Windows makes as it is and that stays
+// where it is put: cut at its first zero byte (the system would stop reading
+// there anyway); every character a file name cannot hold (< > : " / \ | ? *
+// and the control bytes 1 to 31, each where it is a character of its own, so
+// 表 and ソ keep their 0x5C second byte) and every lead byte without its second
+// byte replaced by "_"; a device name of Windows (NUL, COM1.x, ...) gets a "_"
+// in front; cut to kMaxNameUnits, never inside a double-byte character; then
+// trailing dots and spaces replaced by "_", since Windows would drop them and
+// make another folder than the one the shortcuts are saved into (this also
+// turns "." and ".." into "_" and "__"). Everything else stays as it is.
+std::string SafeFolderName(std::string_view name);
+
+// `name` made into a shortcut's base name by the same rules, except that dots
+// and blanks stay as they are: ".lnk" always follows, so "..", "   " and "Ver."
+// give the sound names "...lnk", "   .lnk" and "Ver..lnk". Cut to at most
+// `maxUnits` UTF-16 units, never inside a double-byte character.
+std::string SafeBaseName(std::string_view name, std::size_t maxUnits);
+
+// The number of UTF-16 units `ansi` takes once converted: one per character,
+// a double-byte character of CP932 being one unit.
+std::size_t Utf16UnitCount(std::string_view ansi);

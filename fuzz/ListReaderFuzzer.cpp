@@ -1,24 +1,30 @@
-// Feeds arbitrary bytes to ReadListFile as a list file. Malformed lists end
-// with ListFormatError; anything else that escapes, or any sanitizer report,
-// is a finding.
-
-#include <unistd.h>
+// Feeds arbitrary bytes to the list reader as a list, straight from memory
+// through the same scanner ReadListFile uses. Malformed lists end with
+// ListFormatError; anything else that escapes, any sanitizer report, or
+// progress outside the list, is a finding. The fuzzing build gives the reader
+// a small window, so that inputs of a few kilobytes refill it many times.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <functional>
 #include <string>
+#include <string_view>
 
+#include "listfile/ListBytes.h"
 #include "listfile/ListReader.h"
 
 namespace {
 
-// Touches every byte the reader hands out, so that the sanitizers see any
-// that lie outside what was read.
+// Hashes every text the reader hands out, so that a text with a broken size
+// or storage shows; the copy into the text was checked by the sanitizers
+// already. std::hash runs outside the instrumented code, which keeps the
+// touch cheap.
 class TouchingConsumer : public IListConsumer {
  public:
+  explicit TouchingConsumer(std::int64_t listBytes) : listBytes_(listBytes) {}
+
   void OnGroup(const std::string& folderName) override { Mix(folderName); }
   void OnItem(const TItemRecord& item) override {
     Mix(item.Name);
@@ -29,30 +35,19 @@ class TouchingConsumer : public IListConsumer {
     Mix(item.Description);
     checksum_ += static_cast<std::uint32_t>(item.IconIndex) + static_cast<std::uint32_t>(item.ShowMode) + item.IconFlag;
   }
+  void OnProgress(std::int64_t bytesRead, std::int64_t fileBytes) override {
+    if (fileBytes != listBytes_ || bytesRead < 0 || bytesRead > fileBytes) {
+      std::fprintf(stderr, "progress %lld of %lld in a list of %lld bytes\n", static_cast<long long>(bytesRead),
+                   static_cast<long long>(fileBytes), static_cast<long long>(listBytes_));
+      std::abort();
+    }
+  }
   std::uint32_t Checksum() const { return checksum_; }
 
  private:
-  void Mix(const std::string& text) {
-    for (const char byte : text) checksum_ = checksum_ * 31u + static_cast<unsigned char>(byte);
-  }
+  void Mix(const std::string& text) { checksum_ = checksum_ * 31u + static_cast<std::uint32_t>(std::hash<std::string>{}(text)); }
+  const std::int64_t listBytes_;
   std::uint32_t checksum_ = 0;
-};
-
-// One file per fuzzing process, rewritten for every input.
-struct ScratchFile {
-  ScratchFile() {
-    hostPath = std::filesystem::temp_directory_path() / ("qav2lnk-fuzz-" + std::to_string(::getpid()) + ".dat");
-    ansiPath = hostPath.string();
-    for (char& c : ansiPath) {
-      if (c == '/') c = '\\';
-    }
-  }
-  ~ScratchFile() {
-    std::error_code ignored;
-    std::filesystem::remove(hostPath, ignored);
-  }
-  std::filesystem::path hostPath;
-  std::string ansiPath;
 };
 
 volatile std::uint32_t sink;
@@ -60,15 +55,10 @@ volatile std::uint32_t sink;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static ScratchFile scratch;
-  {
-    std::ofstream out(scratch.hostPath, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out) std::abort();
-  }
-  TouchingConsumer consumer;
+  static const std::u16string name = u"fuzz\\qav.dat";
+  TouchingConsumer consumer(static_cast<std::int64_t>(size));
   try {
-    ReadListFile(scratch.ansiPath, consumer);
+    ReadListBytes(std::string_view(reinterpret_cast<const char*>(data), size), name, consumer);
   } catch (const ListFormatError&) {
     // expected for damaged lists
   }

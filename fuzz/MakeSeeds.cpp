@@ -1,5 +1,6 @@
 // Writes a handful of well-formed lists into a folder, as the first corpus for
-// the list reader's fuzzer: list-seed-maker FOLDER
+// the fuzzers of the list reader and of the whole conversion:
+// list-seed-maker FOLDER
 
 #include <cstdio>
 #include <filesystem>
@@ -58,5 +59,35 @@ int main(int argc, char** argv) {
             .Bytes());
   Write(folder, "misaligned",
         ListFileBuilder().Chunk(Chunk("x", {Item("a", 140)})).Raw("abc").Chunk(Chunk("y", {Item("b", 140)})).Bytes());
+  // Names a conversion must make safe: separators, dots, device names, and
+  // Shift-JIS pairs whose second byte is 0x5C (a real one and one without a
+  // character; were its 0x5C a separator, the last group's folder would lie
+  // in the one before).
+  ListRecord awkward = Item("a\\b", 140);
+  awkward.texts[6] = "..";
+  ListRecord device = Item("NUL", 140);
+  device.texts[6] = "\x95\x5C\x8E\xA6";
+  ListRecord unmapped = Item("x", 140);
+  unmapped.texts[6] = "\x85\x5C\x85\x5Cy";
+  Write(folder, "names",
+        ListFileBuilder()
+            .Chunk(Chunk("first", {awkward}))
+            .Chunk(Chunk("C:\\x\\..", {device, unmapped}))
+            .Chunk(Chunk("\x85\x5C", {Item("z", 140)}))
+            .Chunk(Chunk("\x85\x5C" "A", {Item("w", 140)}))
+            .Bytes());
+  // Several kilobytes of chunks, so that the reader's window is refilled in
+  // the middle of chunks, records and texts.
+  ListFileBuilder longer;
+  for (int chunk = 0; chunk < 6; ++chunk) {
+    std::vector<ListRecord> records;
+    for (int item = 0; item < 4; ++item) {
+      ListRecord record = Item("item" + std::to_string(chunk) + std::to_string(item), static_cast<std::size_t>(item * 7));
+      record.texts[2] = std::string(static_cast<std::size_t>(40 + 90 * item), 'p');
+      records.push_back(std::move(record));
+    }
+    longer.Chunk(Chunk("group" + std::to_string(chunk), std::move(records))).Raw("gap!");
+  }
+  Write(folder, "window-crossing", longer.Bytes());
   return 0;
 }

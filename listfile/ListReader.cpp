@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "listfile/ListBytes.h"
 #include "platform/Platform.h"
 
 // The list file, as far as the reader uses it. All numbers are 32-bit
@@ -35,6 +36,7 @@
 //              then a 4-byte word, not interpreted
 //              six numbers 0..5: 4-byte value + 8 bytes, not interpreted
 //              flag byte
+//              the rest up to R, not interpreted
 // Records of a chunk are separated by one 4-byte word; the last one ends at E.
 //
 // Anything between chunks is stepped over 4 bytes at a time, counted from the
@@ -51,26 +53,40 @@
 //     inside the chunk (the chain has passed E);
 //   - N <= -8: the next record would start at or before this one;
 //   - a record ending beyond E (the chain passes E) or beyond the end of the file;
-//   - a text, skipped word, number or flag byte that does not lie in the file.
+//   - a text, skipped word, number or flag byte that does not lie in its
+//     record (before R): a record shorter than its fields would make the
+//     next one start among them, so that a run of junk bytes would yield an
+//     item every few bytes.
 // With these rules tag positions and record starts only ever grow, so the
 // scan ends, and no byte beyond the end of the file is read.
 //
-// Not damage: a last 1 to 3 bytes too short for a tag, and a chunk with
+// Not damage: a record longer than its fields (the rest is stepped over), a
+// last 1 to 3 bytes too short for a tag, and a chunk with
 // K <= 300 whose end lies beyond the end of the file (its body is never read).
 // A chunk with -8 < K <= 300 whose end lies inside its own header makes the
 // scan step on from there, over the header's bytes, as from any chunk end.
 
 namespace {
 
+// The fuzzing build makes the window small, so that its refills happen all
+// the time in inputs of a few kilobytes.
+#ifndef QAV2LNK_LIST_WINDOW_BYTES
+#define QAV2LNK_LIST_WINDOW_BYTES (64 * 1024)
+#endif
+
 constexpr std::int64_t kLargestFileBytes = std::numeric_limits<std::int32_t>::max();
-constexpr std::size_t kWindowBytes = 64 * 1024;
+constexpr std::size_t kWindowBytes = QAV2LNK_LIST_WINDOW_BYTES;
 constexpr std::int32_t kLargestChunkWithoutItems = 300;
 // A length of -8 would lead back to the field's own start, anything lower to
 // before it.
 constexpr std::int32_t kLowestForwardLength = -7;
-constexpr char kChunkTag[4] = {'P', 'G', 'D', 'T'};
+// "PGDT" as a little-endian word.
+constexpr std::int32_t kChunkTag = 'P' | 'G' << 8 | 'D' << 16 | 'T' << 24;
+constexpr int kChunkTagFirstByte = 'P';
 constexpr char kFirstGroupFolder[] = "_static";
 constexpr std::size_t kRecordTailBytes = 4 + 6 * 12 + 1;
+// A record's tail and a chunk's tag are each taken from the window at once.
+static_assert(kWindowBytes >= kRecordTailBytes);
 
 std::int32_t ReadI32LE(const unsigned char* bytes) {
   const std::uint32_t value = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
@@ -78,14 +94,13 @@ std::int32_t ReadI32LE(const unsigned char* bytes) {
   return static_cast<std::int32_t>(value);
 }
 
-// The file through a window of kWindowBytes: every read is checked against
-// what remains of the file, and the bytes come from the window, refilled only
+// The list through a window of kWindowBytes: every read is checked against
+// what remains of the list, and the bytes come from the window, refilled only
 // when a read leaves it.
 class ListCursor {
  public:
-  ListCursor(const platform::ReadOnlyFile& file, std::int64_t fileBytes, const std::string& ansiPath,
-             IListConsumer& consumer)
-      : file_(file), fileBytes_(fileBytes), ansiPath_(ansiPath), consumer_(consumer) {
+  ListCursor(const IListBytes& source, std::int64_t fileBytes, const std::u16string& path, IListConsumer& consumer)
+      : source_(source), fileBytes_(fileBytes), path_(path), consumer_(consumer) {
     try {
       window_.resize(kWindowBytes);
     } catch (const std::bad_alloc&) {
@@ -99,7 +114,7 @@ class ListCursor {
   std::int64_t Remaining() const { return fileBytes_ - position_; }
   void Seek(std::int64_t position) { position_ = position; }
 
-  [[noreturn]] void Malformed() const { throw ListFormatError(ansiPath_); }
+  [[noreturn]] void Malformed() const { throw ListFormatError(path_); }
 
   // The next `byteCount` bytes (at most kWindowBytes), after which the
   // position lies past them. Malformed when the file has fewer left.
@@ -120,9 +135,28 @@ class ListCursor {
   }
   void Advance(std::int64_t byteCount) { position_ += byteCount; }
 
-  bool AtTag() {
-    const unsigned char* bytes = Take(4);
-    return std::memcmp(bytes, kChunkTag, sizeof kChunkTag) == 0;
+  // Steps on 4 bytes at a time until it has stepped over a tag (true) or
+  // fewer than 4 bytes are left (false). Only a step that starts with the
+  // tag's first byte can be one, and memchr finds those in the window's
+  // bytes at once: long stretches without chunks cost little.
+  bool NextTag() {
+    while (Remaining() >= 4) {
+      if (!InWindow(4)) Refill(4);
+      const unsigned char* const steps = window_.data() + static_cast<std::size_t>(position_ - windowStart_);
+      const auto stepBytes = static_cast<std::size_t>((windowEnd_ - position_) / 4 * 4);
+      for (std::size_t from = 0; from < stepBytes;) {
+        const void* found = std::memchr(steps + from, kChunkTagFirstByte, stepBytes - from);
+        if (found == nullptr) break;
+        const auto offset = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - steps);
+        if (offset % 4 == 0 && ::ReadI32LE(steps + offset) == kChunkTag) {
+          position_ += static_cast<std::int64_t>(offset) + 4;
+          return true;
+        }
+        from = offset / 4 * 4 + 4;  // the next step
+      }
+      position_ += static_cast<std::int64_t>(stepBytes);
+    }
+    return false;
   }
 
   std::int32_t ReadI32LE() { return ::ReadI32LE(Take(4)); }
@@ -132,22 +166,30 @@ class ListCursor {
     position_ += byteCount;
   }
 
+  // Malformed unless the next `byteCount` bytes end at or before `limit`
+  // (which lies at or before the end of the list).
+  void Within(std::int64_t limit, std::int64_t byteCount) const {
+    if (byteCount > limit - position_) Malformed();
+  }
+
   // Reads a counted string's length and text into `text` (its capacity reused),
-  // then steps over the terminating byte and the word after it.
-  void ReadCountedText(std::string& text) {
+  // then steps over the terminating byte and the word after it. All of it
+  // must end at or before `limit` (at most the end of the list).
+  void ReadCountedText(std::string& text, std::int64_t limit) {
     // Nearly always the length, the text and the five bytes after it lie in
     // the window: one check for all of them.
     if (InWindow(4)) {
       const unsigned char* at = window_.data() + static_cast<std::size_t>(position_ - windowStart_);
       const std::int64_t inWindow = TextBytes(::ReadI32LE(at));
-      if (windowEnd_ - position_ - 4 - 5 >= inWindow) {
+      if (std::min(windowEnd_, limit) - position_ - 4 - 5 >= inWindow) {
         text.assign(reinterpret_cast<const char*>(at + 4), static_cast<std::size_t>(inWindow));
         position_ += 4 + inWindow + 5;
         return;
       }
     }
+    Within(limit, 4);
     const std::int64_t textBytes = TextBytes(ReadI32LE());
-    if (textBytes > Remaining()) Malformed();  // before any allocation
+    Within(limit, textBytes + 5);  // before any allocation
     const auto byteCount = static_cast<std::size_t>(textBytes);
     try {
       if (InWindow(byteCount + 5)) {
@@ -166,9 +208,11 @@ class ListCursor {
     Skip(5);
   }
 
-  void SkipCountedText() {
-    Skip(TextBytes(ReadI32LE()));
-    Skip(5);
+  void SkipCountedText(std::int64_t limit) {
+    Within(limit, 4);
+    const std::int64_t textBytes = TextBytes(ReadI32LE());
+    Within(limit, textBytes + 5);
+    position_ += textBytes + 5;
   }
 
  private:
@@ -185,7 +229,7 @@ class ListCursor {
     const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(Remaining(), kWindowBytes));
     windowStart_ = position_;
     windowEnd_ = position_;
-    const std::size_t got = file_.ReadAt(position_, window_.data(), want);
+    const std::size_t got = source_.ReadAt(position_, window_.data(), want);
     // The size was taken at the start; a file that has since shrunk cannot be
     // read as it was measured, and zeros must not stand in for its bytes.
     if (got < byteCount) throw platform::Error("ファイルを読めません");
@@ -193,9 +237,9 @@ class ListCursor {
     consumer_.OnProgress(windowStart_, fileBytes_);
   }
 
-  const platform::ReadOnlyFile& file_;
+  const IListBytes& source_;  // one virtual call per refill
   const std::int64_t fileBytes_;
-  const std::string& ansiPath_;
+  const std::u16string& path_;
   IListConsumer& consumer_;  // told of the progress at every refill
   std::vector<unsigned char> window_;
   std::int64_t windowStart_ = 0;
@@ -210,8 +254,7 @@ class ListScanner {
   void Run() {
     bool firstChunk = true;
     // A last 1 to 3 bytes cannot hold a tag: the list simply ends there.
-    while (cursor_.Remaining() >= 4) {
-      if (!cursor_.AtTag()) continue;
+    while (cursor_.NextTag()) {
       ReadChunk(firstChunk);
       firstChunk = false;
     }
@@ -225,11 +268,12 @@ class ListScanner {
 
     cursor_.Skip(4);
     // The first chunk's stored name is never used, so it is only stepped over.
+    // The header may reach beyond the chunk's end: only the list's end bounds it.
     if (firstChunk) {
-      cursor_.SkipCountedText();
+      cursor_.SkipCountedText(cursor_.FileBytes());
       consumer_.OnGroup(kFirstGroupFolder);
     } else {
-      cursor_.ReadCountedText(groupName_);
+      cursor_.ReadCountedText(groupName_, cursor_.FileBytes());
       consumer_.OnGroup(groupName_);
     }
     consumer_.OnProgress(cursor_.Position(), cursor_.FileBytes());
@@ -258,17 +302,17 @@ class ListScanner {
     if (recordEnd > chunkEnd) cursor_.Malformed();
     if (recordEnd - cursor_.Position() > cursor_.Remaining()) cursor_.Malformed();
 
-    if (!ReadFieldsInWindow()) ReadFields();
+    if (!ReadFieldsInWindow(recordEnd)) ReadFields(recordEnd);
     return recordEnd;
   }
 
   // The record's fields after its length field, where they all lie in the
-  // window: one bounds check per field against a pointer held in a register.
-  // False, with the position unchanged, when they do not; the caller then
-  // reads them field by field.
-  bool ReadFieldsInWindow() {
-    const std::int64_t available = cursor_.BytesInWindow();
-    if (available == 0) return false;
+  // window and in the record: one bounds check per field against a pointer
+  // held in a register. False, with the position unchanged, when they do not;
+  // the caller then reads them field by field and finds which it is.
+  bool ReadFieldsInWindow(std::int64_t recordEnd) {
+    const std::int64_t available = std::min(cursor_.BytesInWindow(), recordEnd - cursor_.Position());
+    if (available <= 0) return false;
     const unsigned char* const start = cursor_.WindowAtPosition();
     const unsigned char* at = start;
     const unsigned char* const end = start + available;
@@ -306,16 +350,20 @@ class ListScanner {
     item_.IconFlag = tail[4 + 6 * 12];
   }
 
-  void ReadFields() {
+  // The same field by field; malformed at the first field that does not end
+  // at or before `recordEnd` (which lies in the list).
+  void ReadFields(std::int64_t recordEnd) {
+    cursor_.Within(recordEnd, 4);
     cursor_.Skip(4);
-    cursor_.ReadCountedText(item_.Name);         // text 0
-    cursor_.ReadCountedText(item_.Path);         // text 1
-    cursor_.ReadCountedText(item_.Params);       // text 2
-    cursor_.ReadCountedText(item_.WorkDir);      // text 3
-    cursor_.ReadCountedText(item_.IconFile);     // text 4
-    cursor_.SkipCountedText();                   // text 5, not used
-    cursor_.ReadCountedText(item_.Description);  // text 6
-    cursor_.SkipCountedText();                   // text 7, not used
+    cursor_.ReadCountedText(item_.Name, recordEnd);         // text 0
+    cursor_.ReadCountedText(item_.Path, recordEnd);         // text 1
+    cursor_.ReadCountedText(item_.Params, recordEnd);       // text 2
+    cursor_.ReadCountedText(item_.WorkDir, recordEnd);      // text 3
+    cursor_.ReadCountedText(item_.IconFile, recordEnd);     // text 4
+    cursor_.SkipCountedText(recordEnd);                     // text 5, not used
+    cursor_.ReadCountedText(item_.Description, recordEnd);  // text 6
+    cursor_.SkipCountedText(recordEnd);                     // text 7, not used
+    cursor_.Within(recordEnd, static_cast<std::int64_t>(kRecordTailBytes));
     ReadTail(cursor_.Take(kRecordTailBytes));
   }
 
@@ -327,16 +375,52 @@ class ListScanner {
   TItemRecord item_;
 };
 
+// The list file, read through the platform's file.
+class FileBytes final : public IListBytes {
+ public:
+  explicit FileBytes(const platform::ReadOnlyFile& file) : file_(file) {}
+  std::int64_t Size() const override { return file_.Size(); }
+  std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t byteCount) const override {
+    return file_.ReadAt(offset, buffer, byteCount);
+  }
+
+ private:
+  const platform::ReadOnlyFile& file_;
+};
+
+class MemoryBytes final : public IListBytes {
+ public:
+  explicit MemoryBytes(std::string_view bytes) : bytes_(bytes) {}
+  std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+  std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t byteCount) const override {
+    const auto start = static_cast<std::size_t>(std::clamp<std::int64_t>(offset, 0, Size()));
+    const std::size_t count = std::min(byteCount, bytes_.size() - start);
+    if (count > 0) std::memcpy(buffer, bytes_.data() + start, count);
+    return count;
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
 }  // namespace
 
-void ReadListFile(const std::string& ansiPath, IListConsumer& consumer) {
-  const platform::ReadOnlyFile file = platform::ReadOnlyFile::Open(ansiPath);
-  const std::int64_t fileBytes = file.Size();
+void ReadListBytes(const IListBytes& bytes, const std::u16string& path, IListConsumer& consumer) {
+  const std::int64_t fileBytes = bytes.Size();
   // Positions in the list are 32-bit: a larger file cannot be a list, and
   // scanning only a part of it would pass off a partial result as complete.
-  if (fileBytes > kLargestFileBytes) throw ListFormatError(ansiPath);
-  ListCursor cursor(file, fileBytes, ansiPath, consumer);
+  if (fileBytes > kLargestFileBytes) throw ListFormatError(path);
+  ListCursor cursor(bytes, fileBytes, path, consumer);
   ListScanner scanner(cursor, consumer);
   scanner.Run();
   consumer.OnProgress(fileBytes, fileBytes);
+}
+
+void ReadListBytes(std::string_view bytes, const std::u16string& path, IListConsumer& consumer) {
+  ReadListBytes(MemoryBytes(bytes), path, consumer);
+}
+
+void ReadListFile(const std::u16string& path, IListConsumer& consumer) {
+  const platform::ReadOnlyFile file = platform::ReadOnlyFile::Open(path);
+  ReadListBytes(FileBytes(file), path, consumer);
 }

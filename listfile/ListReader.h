@@ -40,13 +40,13 @@ class IListConsumer {
 // damage has been yielded.
 class ListFormatError : public platform::Error {
  public:
-  explicit ListFormatError(const std::string& ansiPath) : Error("ファイル %s の形式が正しくありません", ansiPath) {}
+  explicit ListFormatError(const std::u16string& path) : Error("ファイル %s の形式が正しくありません", path) {}
 };
 
-// Scans the list file at `ansiPath` once from its start and yields its groups
+// Scans the list file at `path` once from its start and yields its groups
 // and items to `consumer`. Throws platform::FileOpenError when the file cannot
 // be opened, ListFormatError when it is malformed (also, before yielding
 // anything, when it is 2 GiB or larger), platform::OutOfMemoryError
 // when a text cannot be held; an error from the consumer ends the scan and
 // reaches the caller. The file is closed on every path.
-void ReadListFile(const std::string& ansiPath, IListConsumer& consumer);
+void ReadListFile(const std::u16string& path, IListConsumer& consumer);

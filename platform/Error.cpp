@@ -1,24 +1,26 @@
 #include "platform/Error.h"
 
-#include "platform/Platform.h"
 #include "platform/Text.h"
 
 namespace platform {
 
 namespace {
 constexpr std::string_view kPlaceholder = "%s";
-}
 
-Error::Error(std::string formatUtf8, std::string ansiArgument)
-    : format_(std::move(formatUtf8)), argument_(std::move(ansiArgument)) {
-  utf8_ = Utf16ToUtf8(Message());
+std::u16string Substituted(std::string_view format, std::u16string_view argument) {
+  const auto at = format.find(kPlaceholder);
+  if (at == std::string_view::npos) return Utf8ToUtf16(format);
+  return Utf8ToUtf16(format.substr(0, at)) + std::u16string(argument) +
+         Utf8ToUtf16(format.substr(at + kPlaceholder.size()));
 }
+}  // namespace
 
-std::u16string Error::Message() const {
-  const auto at = format_.find(kPlaceholder);
-  if (at == std::string::npos) return Utf8ToUtf16(format_);
-  return Utf8ToUtf16(std::string_view(format_).substr(0, at)) + AnsiToUtf16(argument_) +
-         Utf8ToUtf16(std::string_view(format_).substr(at + kPlaceholder.size()));
-}
+Error::Error(std::string formatUtf8, std::u16string argument) : Error({}, std::move(formatUtf8), std::move(argument)) {}
+
+Error::Error(std::u16string preface, std::string formatUtf8, std::u16string argument)
+    : format_(std::move(formatUtf8)),
+      argument_(std::move(argument)),
+      message_(std::move(preface) + Substituted(format_, argument_)),
+      utf8_(Utf16ToUtf8(message_)) {}
 
 }  // namespace platform

@@ -1,8 +1,7 @@
 #pragma once
 // The program's errors. Each carries a message template in UTF-8 (the program's
-// own texts) and, where the message names a file, that file's path as bytes of
-// the ANSI code page. Keeping the two apart lets the window show both correctly
-// through the wide API without guessing the encoding of a mixed string.
+// own texts) and, where the message names a file, that file's path in UTF-16,
+// as the user sees it.
 
 #include <stdexcept>
 #include <string>
@@ -11,27 +10,33 @@ namespace platform {
 
 class Error : public std::exception {
  public:
-  // `formatUtf8` may hold one "%s", replaced by `ansiArgument` in the message.
-  explicit Error(std::string formatUtf8, std::string ansiArgument = {});
+  // `formatUtf8` may hold one "%s", replaced by `argument` in the message.
+  explicit Error(std::string formatUtf8, std::u16string argument = {});
 
   const std::string& FormatUtf8() const noexcept { return format_; }
-  const std::string& AnsiArgument() const noexcept { return argument_; }
+  const std::u16string& Argument() const noexcept { return argument_; }
 
-  // The whole message as UTF-16 (the argument converted from the ANSI code page).
-  std::u16string Message() const;
+  // The whole message as UTF-16.
+  const std::u16string& Message() const noexcept { return message_; }
   // The whole message as UTF-8.
   const char* what() const noexcept override { return utf8_.c_str(); }
 
+ protected:
+  // The message is `preface`, taken as it stands, then `formatUtf8` with its
+  // "%s" replaced by `argument`: for an error that reports another first.
+  Error(std::u16string preface, std::string formatUtf8, std::u16string argument);
+
  private:
   std::string format_;
-  std::string argument_;
+  std::u16string argument_;
+  std::u16string message_;
   std::string utf8_;
 };
 
 // A file that cannot be opened for reading: missing, locked, no access.
 class FileOpenError : public Error {
  public:
-  explicit FileOpenError(const std::string& ansiPath) : Error("ファイル %s は開けません", ansiPath) {}
+  explicit FileOpenError(const std::u16string& path) : Error("ファイル %s は開けません", path) {}
 };
 
 // An allocation that failed.

@@ -5,9 +5,12 @@
 //
 // Texts are bytes of the ANSI code page, as on Windows. On Windows that is the
 // system's code page (932, Shift-JIS, on the systems the program serves). The
-// posix build plays a Japanese Windows: its ANSI code page is CP932, paths use
-// "\" as the separator, and the layer turns them into UTF-8 with "/" only where
-// it touches the file system.
+// posix build plays a Japanese Windows: its ANSI code page is CP932.
+//
+// Paths are UTF-16 with "\" as the separator, so that the program's own
+// folder and the list's path keep characters the ANSI code page lacks (a
+// folder named "café" or "한글"). The posix layer turns them into UTF-8 with
+// "/" only where it touches the file system.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,23 +22,35 @@ namespace platform {
 
 // ---- The ANSI code page ---------------------------------------------------
 
-// The number of the ANSI code page (932 for Shift-JIS).
+// The number of the ANSI code page (932 for Shift-JIS). posix: always 932.
 unsigned AnsiCodePage();
 // Whether `byte` starts a double-byte character in the ANSI code page.
+// posix: the lead bytes of CP932, 0x81-0x9F and 0xE0-0xFC.
 bool IsLeadByte(unsigned char byte);
-// ANSI bytes to UTF-16, as MultiByteToWideChar(CP_ACP) converts them.
+// ANSI bytes to UTF-16, as MultiByteToWideChar(CP_ACP) converts them: a lead
+// byte and the byte after it are one character; a pair or byte without a
+// character becomes U+30FB, never two characters (so a 0x5C second byte never
+// turns into a "\"). Never fails; empty in, empty out. posix: the same
+// conversion, built to match Windows' table byte for byte.
 std::u16string AnsiToUtf16(std::string_view ansi);
-// UTF-16 to ANSI bytes; characters the code page lacks become "?".
+// UTF-16 to ANSI bytes; characters the code page lacks become "?". Never fails.
 std::string Utf16ToAnsi(std::u16string_view utf16);
 
 // ---- Files and folders ----------------------------------------------------
 
-// A file opened for reading with no sharing: while it is open, nobody else can
-// open it. Move-only; closed by the destructor.
+// A file opened for reading with no sharing. Move-only; closed by the
+// destructor.
+// Windows: share mode 0, so while it is open no other program can open the
+// file, and no file can be saved over it.
+// posix: posix has no mandatory lock. Other processes are not kept out; within
+// this process the shortcut writer refuses to save over a file held open here,
+// as Windows would.
 class ReadOnlyFile {
  public:
-  // Throws FileOpenError with the path when the file cannot be opened.
-  static ReadOnlyFile Open(const std::string& ansiPath);
+  // Throws FileOpenError with the path when the file cannot be opened: missing,
+  // no access, held by another program (Windows), or not a plain file (a
+  // folder; posix also a named pipe or a device, refused without waiting).
+  static ReadOnlyFile Open(const std::u16string& path);
 
   ReadOnlyFile(ReadOnlyFile&& other) noexcept;
   ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
@@ -43,7 +58,7 @@ class ReadOnlyFile {
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
   ~ReadOnlyFile();
 
-  // The file's size in bytes.
+  // The file's size in bytes. Throws Error when the system cannot tell it.
   std::int64_t Size() const;
   // Reads up to `byteCount` bytes at `offset` into `buffer`; returns how many
   // were read, fewer only at the end of the file. Throws Error on a read error.
@@ -55,19 +70,29 @@ class ReadOnlyFile {
   std::intptr_t handle_;
 };
 
-// The full path of the running executable.
-std::string ExecutablePath();
-// Makes `ansiPath` the process's current folder; false on failure.
-bool SetCurrentFolder(const std::string& ansiPath);
-// Creates the folder `ansiPath` (relative paths against the current folder);
-// false on failure, also when it exists already.
-bool CreateFolder(const std::string& ansiPath);
+// The full path of the running executable, "\" separated. Empty only when the
+// system cannot tell it (it always can for a running program's own module).
+// posix: from /proc/self/exe, with "/" turned into "\".
+std::u16string ExecutablePath();
+// Makes `path` the process's current folder; false on failure.
+bool SetCurrentFolder(const std::u16string& path);
+// Creates the folder `path` (relative paths against the current folder);
+// false on failure, also when it exists already. Windows makes a name that
+// ends in dots or spaces without them; posix makes it as given.
+bool CreateFolder(const std::u16string& path);
+
+// Compares two file names as the file system of Windows does: ordinal, without
+// regard to case (each UTF-16 unit upper-cased by the system's table). Returns
+// a negative number, zero or a positive number, so it also orders names.
+// Windows: CompareStringOrdinal. posix: the same over the upper-case mapping
+// of the letters CP932 can hold (Latin, full-width Latin, Greek, Cyrillic).
+int CompareFileNames(std::u16string_view a, std::u16string_view b);
 
 // ---- The shell link object --------------------------------------------------
 
 // One shortcut's shell link object. Texts are zero-terminated ANSI strings, so
 // a text is taken only up to its first zero byte. The results of the setters
-// and of the save are the object's business: the program does not examine them.
+// are the object's business: the program does not examine them.
 class ShellLink {
  public:
   virtual ~ShellLink() = default;
@@ -76,12 +101,18 @@ class ShellLink {
   virtual void SetWorkingDirectory(const char* folder) = 0;
   virtual void SetShowCmd(int showCommand) = 0;
   virtual void SetIconLocation(const char* iconFile, int iconIndex) = 0;
-  // Saves the shortcut to `path` (a save of a copy). A failed save writes nothing.
-  virtual void Save(const std::u16string& path) = 0;
+  // Saves the shortcut to `path` (a save of a copy); true when it was saved.
+  // The shortcut is written beside `path` first and takes its place only when
+  // it is complete: a failed save leaves an earlier file at `path` as it was
+  // and no other file behind.
+  virtual bool Save(const std::u16string& path) = 0;
 };
 
-// Creates a shell link object. Throws ComError when it cannot be created and
+// Creates a shell link object. Windows: the shell's CLSID_ShellLink through
+// IShellLinkA and IPersistFile; throws ComError when it cannot be created and
 // InterfaceNotSupportedError when it lacks an interface the program needs.
+// posix: the program's own object, which writes the Shell Link Binary File
+// Format itself; it never throws.
 std::unique_ptr<ShellLink> CreateShellLink();
 
 }  // namespace platform

@@ -1,6 +1,9 @@
 #include "platform/ShellLinkFile.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -88,7 +91,7 @@ constexpr std::array<unsigned char, 16> kMyComputerClsid = {0xE0, 0x4F, 0xD0, 0x
 class ByteWriter {
  public:
   // A shortcut's file is a few hundred bytes: one allocation, not a growing series.
-  ByteWriter() { bytes_.reserve(512); }
+  explicit ByteWriter(std::size_t capacity = 512) { bytes_.reserve(capacity); }
   void U8(unsigned value) { bytes_.push_back(static_cast<char>(value & 0xFF)); }
   void U16LE(std::size_t value) {
     const char bytes[2] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
@@ -106,11 +109,23 @@ class ByteWriter {
     bytes_.append(reinterpret_cast<const char*>(data.data()), N);
   }
   void Utf16(std::u16string_view text) {
-    std::size_t at = bytes_.size();
-    bytes_.resize(at + 2 * text.size());
-    for (const char16_t unit : text) {
-      bytes_[at++] = static_cast<char>(unit & 0xFF);
-      bytes_[at++] = static_cast<char>(unit >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      bytes_.append(reinterpret_cast<const char*>(text.data()), 2 * text.size());
+    } else {
+      for (const char16_t unit : text) U16LE(unit);
+    }
+  }
+  // Bytes below 0x80 as UTF-16LE units of the same codes, in a loop simple
+  // enough for the compiler to run on vector registers.
+  void WidenedAscii(std::string_view ascii) {
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + 2 * ascii.size());
+    char* const out = bytes_.data() + at;
+    const char* const in = ascii.data();
+    const std::size_t count = ascii.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      out[2 * i] = in[i];
+      out[2 * i + 1] = '\0';
     }
   }
   std::size_t Size() const { return bytes_.size(); }
@@ -118,6 +133,47 @@ class ByteWriter {
 
  private:
   std::string bytes_;
+};
+
+bool IsAscii(std::string_view text) {
+  // No early exit: the loop stays simple enough to run on vector registers.
+  unsigned char any = 0;
+  for (const char byte : text) any |= static_cast<unsigned char>(byte);
+  return any < 0x80;
+}
+
+// A text in the UTF-16 the file stores: kept as its ANSI bytes when the code
+// page maps them to the same codes, converted otherwise.
+class Utf16Text {
+ public:
+  // `maxUnits`: the text is cut there, never inside a surrogate pair.
+  Utf16Text(std::string_view ansi, const AnsiCodePageFunctions& codePage, std::size_t maxUnits) {
+    if (codePage.AsciiIsItself && IsAscii(ansi)) {
+      ascii_ = ansi.substr(0, maxUnits);
+      return;
+    }
+    converted_ = codePage.ToUtf16(ansi);
+    isConverted_ = true;
+    if (converted_.size() > maxUnits) {
+      std::size_t keep = maxUnits;
+      if (keep > 0 && converted_[keep - 1] >= 0xD800 && converted_[keep - 1] <= 0xDBFF) --keep;
+      converted_.resize(keep);
+    }
+  }
+  std::size_t Units() const { return isConverted_ ? converted_.size() : ascii_.size(); }
+  bool Empty() const { return Units() == 0; }
+  void WriteTo(ByteWriter& out) const {
+    if (isConverted_) {
+      out.Utf16(converted_);
+    } else {
+      out.WidenedAscii(ascii_);
+    }
+  }
+
+ private:
+  std::string_view ascii_;
+  std::u16string converted_;
+  bool isConverted_ = false;
 };
 
 std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
@@ -176,9 +232,9 @@ Target Classify(std::string_view path, const AnsiCodePageFunctions& codePage) {
 }
 
 void WriteFileEntryItem(ByteWriter& out, const Component& component, const AnsiCodePageFunctions& codePage) {
-  const std::u16string longName = codePage.ToUtf16(component.ansi);
+  const Utf16Text longName(component.ansi, codePage, std::numeric_limits<std::size_t>::max());
   const std::size_t nameBytes = (component.ansi.size() + 2) & ~std::size_t{1};  // NUL, then even
-  const std::size_t blockBytes = 0x14 + 2 * (longName.size() + 1) + 2;
+  const std::size_t blockBytes = 0x14 + 2 * (longName.Units() + 1) + 2;
   const std::size_t blockOffset = 0x0E + nameBytes;
   out.U16LE(blockOffset + blockBytes);
   out.U8(component.isFolder ? 0x31 : 0x32);
@@ -195,7 +251,7 @@ void WriteFileEntryItem(ByteWriter& out, const Component& component, const AnsiC
   out.U32LE(0);  // access time
   out.U16LE(0x14);
   out.U16LE(0);
-  out.Utf16(longName);
+  longName.WriteTo(out);
   out.U16LE(0);
   out.U16LE(blockOffset);
 }
@@ -223,16 +279,22 @@ std::optional<std::string> BuildIdList(const Target& target, const AnsiCodePageF
   return std::move(items.Data());
 }
 
+constexpr std::uint32_t kLinkInfoHeaderBytes = 0x1C;
+constexpr std::uint32_t kVolumeIdBytes = 0x11;
+
+// The header, the VolumeID, the path and its NUL, the empty suffix.
+std::size_t LinkInfoBytes(const Target& target) {
+  return kLinkInfoHeaderBytes + kVolumeIdBytes + target.ansi.size() + 2;
+}
+
 void WriteLinkInfo(ByteWriter& out, const Target& target) {
-  constexpr std::uint32_t kHeaderBytes = 0x1C;
-  constexpr std::uint32_t kVolumeIdBytes = 0x11;
   const auto pathBytes = static_cast<std::uint32_t>(target.ansi.size() + 1);
-  const std::uint32_t pathOffset = kHeaderBytes + kVolumeIdBytes;
+  const std::uint32_t pathOffset = kLinkInfoHeaderBytes + kVolumeIdBytes;
   const std::uint32_t suffixOffset = pathOffset + pathBytes;
   out.U32LE(suffixOffset + 1);
-  out.U32LE(kHeaderBytes);
+  out.U32LE(kLinkInfoHeaderBytes);
   out.U32LE(1);
-  out.U32LE(kHeaderBytes);
+  out.U32LE(kLinkInfoHeaderBytes);
   out.U32LE(pathOffset);
   out.U32LE(0);
   out.U32LE(suffixOffset);
@@ -246,34 +308,31 @@ void WriteLinkInfo(ByteWriter& out, const Target& target) {
   out.U8(0);  // empty suffix
 }
 
-std::u16string LinkText(std::string_view ansi, const AnsiCodePageFunctions& codePage) {
-  std::u16string text = codePage.ToUtf16(ansi);
-  if (text.size() > kMaxLinkTextUnits) {
-    std::size_t keep = kMaxLinkTextUnits;
-    if (text[keep - 1] >= 0xD800 && text[keep - 1] <= 0xDBFF) --keep;
-    text.resize(keep);
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string SerializeShellLink(const ShellLinkProperties& properties, const AnsiCodePageFunctions& codePage) {
   const Target target = Classify(UpToZero(properties.Path), codePage);
-  const std::u16string workingDir = LinkText(UpToZero(properties.WorkingDirectory), codePage);
-  const std::u16string arguments = LinkText(UpToZero(properties.Arguments), codePage);
-  const std::u16string iconFile = LinkText(UpToZero(properties.IconFile), codePage);
+  const Utf16Text workingDir(UpToZero(properties.WorkingDirectory), codePage, kMaxLinkTextUnits);
+  const Utf16Text arguments(UpToZero(properties.Arguments), codePage, kMaxLinkTextUnits);
+  const Utf16Text iconFile(UpToZero(properties.IconFile), codePage, kMaxLinkTextUnits);
+  const Utf16Text* const texts[] = {&workingDir, &arguments, &iconFile};
   std::optional<std::string> idList;
   if (target.form == TargetForm::DrivePath) idList = BuildIdList(target, codePage);
 
   std::uint32_t flags = kIsUnicode;
   if (idList) flags |= kHasIdList;
   if (target.form != TargetForm::Empty) flags |= kHasLinkInfo;
-  if (!workingDir.empty()) flags |= kHasWorkingDir;
-  if (!arguments.empty()) flags |= kHasArguments;
-  if (!iconFile.empty()) flags |= kHasIconLocation;
+  if (!workingDir.Empty()) flags |= kHasWorkingDir;
+  if (!arguments.Empty()) flags |= kHasArguments;
+  if (!iconFile.Empty()) flags |= kHasIconLocation;
 
-  ByteWriter out;
+  // The whole file's size, so that long texts are not copied on the way.
+  std::size_t fileBytes = 0x4C + 4;
+  if (idList) fileBytes += 2 + idList->size();
+  if (target.form != TargetForm::Empty) fileBytes += LinkInfoBytes(target);
+  for (const Utf16Text* text : texts) fileBytes += text->Empty() ? 0 : 2 + 2 * text->Units();
+
+  ByteWriter out(fileBytes);
   out.U32LE(0x4C);
   out.Bytes(kShellLinkClsid);
   out.U32LE(flags);
@@ -289,10 +348,10 @@ std::string SerializeShellLink(const ShellLinkProperties& properties, const Ansi
     out.Bytes(*idList);
   }
   if (target.form != TargetForm::Empty) WriteLinkInfo(out, target);
-  for (const std::u16string* text : {&workingDir, &arguments, &iconFile}) {
-    if (text->empty()) continue;
-    out.U16LE(text->size());
-    out.Utf16(*text);
+  for (const Utf16Text* text : texts) {
+    if (text->Empty()) continue;
+    out.U16LE(text->Units());
+    text->WriteTo(out);
   }
   out.U32LE(0);  // terminal block
   return std::move(out.Data());

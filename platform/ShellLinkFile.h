@@ -16,6 +16,11 @@ namespace platform {
 struct AnsiCodePageFunctions {
   std::function<std::u16string(std::string_view)> ToUtf16;
   std::function<bool(unsigned char)> IsLeadByte;
+  // True when every byte below 0x80 stands for the character of the same code,
+  // as in the ANSI code pages of Windows (932 among them). The writer then
+  // widens texts made only of such bytes itself, without ToUtf16: the same
+  // bytes, written at the speed of a copy.
+  bool AsciiIsItself = false;
 };
 
 // What one shortcut carries. Texts are ANSI bytes, each taken up to its first

@@ -1,5 +1,6 @@
 #include "shortcut/MakeShortcut.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -11,7 +12,7 @@ constexpr int kShowMaximised = 3;
 
 }  // namespace
 
-void MakeShortcut(const ShellLinkFactory& factory, const std::string& Target, const std::string& LinkFolder,
+bool MakeShortcut(const ShellLinkFactory& factory, const std::string& Target, const std::u16string& LinkFolder,
                   const std::string& Arguments, const std::string& WorkDir, const std::string& IconFile,
                   std::int32_t IconIndex, bool HasIcon, const std::string& LinkName, std::int32_t ShowMode) {
   // Released when this returns, also when a call below throws.
@@ -27,13 +28,20 @@ void MakeShortcut(const ShellLinkFactory& factory, const std::string& Target, co
   if (HasIcon) link->SetIconLocation(IconFile.c_str(), IconIndex);
   // The system takes the path as a zero-terminated string: it ends at the
   // first zero byte, wherever that lies in the folder or the name.
-  const std::string linkPath = LinkFolder + "\\" + LinkName;
-  link->Save(platform::AnsiToUtf16(std::string_view(linkPath).substr(0, linkPath.find('\0'))));
+  std::u16string linkPath =
+      LinkFolder + u"\\" + platform::AnsiToUtf16(std::string_view(LinkName).substr(0, LinkName.find('\0')));
+  linkPath.resize(std::min(linkPath.find(u'\0'), linkPath.size()));
+  return link->Save(linkPath);
 }
 
-void MakeShortcut(const std::string& Target, const std::string& LinkFolder, const std::string& Arguments,
+bool MakeShortcut(const std::string& Target, const std::u16string& LinkFolder, const std::string& Arguments,
                   const std::string& WorkDir, const std::string& IconFile, std::int32_t IconIndex, bool HasIcon,
                   const std::string& LinkName, std::int32_t ShowMode) {
-  MakeShortcut(platform::CreateShellLink, Target, LinkFolder, Arguments, WorkDir, IconFile, IconIndex, HasIcon,
+  return MakeShortcut(platform::CreateShellLink, Target, LinkFolder, Arguments, WorkDir, IconFile, IconIndex, HasIcon,
                LinkName, ShowMode);
+}
+
+bool MakeShortcut(const ShellLinkFactory& factory, const TShortcutSpec& spec) {
+  return MakeShortcut(factory, spec.Target, spec.LinkFolder, spec.Arguments, spec.WorkDir, spec.IconFile,
+                      spec.IconIndex, spec.HasIcon, spec.LinkName, spec.ShowMode);
 }

@@ -3,18 +3,18 @@
 #include <commdlg.h>
 
 #include <array>
-#include <cstring>
+#include <cwchar>
 
 namespace toolkit {
 
 bool TOpenDialog::Execute(HWND owner) {
-  std::array<char, MAX_PATH> buffer{};
+  std::array<wchar_t, MAX_PATH> buffer{};
   // The kept path always came out of this same buffer, so it fits; cut it all
   // the same rather than overrun the buffer.
   const std::size_t keep = fileName_.size() < buffer.size() ? fileName_.size() : buffer.size() - 1;
-  std::memcpy(buffer.data(), fileName_.data(), keep);
+  std::wmemcpy(buffer.data(), fileName_.data(), keep);
 
-  OPENFILENAMEA dialog{};
+  OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner;
   dialog.lpstrFilter = filter_.c_str();
@@ -28,8 +28,8 @@ bool TOpenDialog::Execute(HWND owner) {
 
   // A false result is a cancel or a failure (CommDlgExtendedError tells
   // which); both start nothing, so they need not be told apart.
-  if (!GetOpenFileNameA(&dialog)) return false;
-  fileName_.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+  if (!GetOpenFileNameW(&dialog)) return false;
+  fileName_.assign(buffer.data(), wcsnlen(buffer.data(), buffer.size()));
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The file-open dialog. Paths stay ANSI bytes, as the conversion takes them.
+// The file-open dialog. Paths are UTF-16, so a file in a folder whose name the
+// ANSI code page cannot spell is the one chosen.
 
 #include <windows.h>
 
@@ -12,7 +13,7 @@ class TOpenDialog {
   // Pairs of description and pattern, each ended by a zero byte, the whole
   // ended by one more ("qav.dat\0*.dat\0\0", written as a literal with its
   // length so the embedded zeros survive).
-  explicit TOpenDialog(std::string filter) : filter_(std::move(filter)) {}
+  explicit TOpenDialog(std::wstring filter) : filter_(std::move(filter)) {}
 
   // Shows the dialog, offering FileName() as the initial file name. True when
   // the user confirmed a file: FileName() is then its full path. A cancel or a
@@ -20,11 +21,11 @@ class TOpenDialog {
   // and leaves FileName() as it was.
   bool Execute(HWND owner);
 
-  const std::string& FileName() const noexcept { return fileName_; }
+  const std::wstring& FileName() const noexcept { return fileName_; }
 
  private:
-  std::string filter_;
-  std::string fileName_;
+  std::wstring filter_;
+  std::wstring fileName_;
 };
 
 }  // namespace toolkit

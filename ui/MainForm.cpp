@@ -16,7 +16,7 @@ toolkit::TFormDesign Form1Design() {
 }
 
 // Embedded zeros: the literal's length keeps them.
-const char kListFilter[] = "qav.dat\0*.dat\0";
+const wchar_t kListFilter[] = L"qav.dat\0*.dat\0";
 
 }  // namespace
 
@@ -27,7 +27,7 @@ TForm1::TForm1(toolkit::TApplication& application)
       optTool2Name(GroupBox1, {24, 28, 149, 17}, L"\"説明\"の欄を優先(&1)",
                    toolkit::TRadioButton::Position::FirstOfGroup),
       optName2Name(GroupBox1, {24, 52, 149, 17}, L"\"名前\"の欄を優先(&2)", toolkit::TRadioButton::Position::InGroup),
-      dlgOpen(std::string(kListFilter, sizeof kListFilter)) {
+      dlgOpen(std::wstring(kListFilter, sizeof kListFilter / sizeof kListFilter[0])) {
   optTool2Name.SetChecked(true);
   Button1.OnClick = [this] { Button1Click(); };
 }
@@ -42,5 +42,5 @@ void TForm1::Button1Click() {
   // The run pumps no messages; the hourglass tells the user why the window
   // does not answer.
   const toolkit::TWaitCursor busy;
-  ConvertList(dlgOpen.FileName(), preference);
+  ConvertList(std::u16string(dlgOpen.FileName().begin(), dlgOpen.FileName().end()), preference);
 }

@@ -2,8 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/Error.h"
 #include "platform/Platform.h"
@@ -13,16 +17,47 @@ namespace platform {
 
 namespace {
 constexpr std::intptr_t kNoHandle = -1;
+
+// The files this process holds open for reading, by device and inode. Windows
+// refuses to replace a file that is open without sharing; posix would not, so
+// the shortcut writer asks here first (IsHeldOpen). Other processes are not
+// kept out: posix has no mandatory lock to match Windows' share mode 0.
+using FileId = std::pair<dev_t, ino_t>;
+std::mutex heldMutex;
+std::vector<FileId> held;
+
+void Hold(const struct stat& info) {
+  const std::lock_guard<std::mutex> lock(heldMutex);
+  held.emplace_back(info.st_dev, info.st_ino);
 }
 
-ReadOnlyFile ReadOnlyFile::Open(const std::string& ansiPath) {
-  const int fd = ::open(ToNativePath(ansiPath).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw FileOpenError(ansiPath);
+void Release(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return;
+  const std::lock_guard<std::mutex> lock(heldMutex);
+  const auto at = std::find(held.begin(), held.end(), FileId(info.st_dev, info.st_ino));
+  if (at != held.end()) held.erase(at);
+}
+}  // namespace
+
+bool IsHeldOpen(const std::string& nativePath) {
+  struct stat info {};
+  if (::stat(nativePath.c_str(), &info) != 0) return false;
+  const std::lock_guard<std::mutex> lock(heldMutex);
+  return std::find(held.begin(), held.end(), FileId(info.st_dev, info.st_ino)) != held.end();
+}
+
+ReadOnlyFile ReadOnlyFile::Open(const std::u16string& path) {
+  // O_NONBLOCK: opening a named pipe (or a device) must not wait for a writer;
+  // anything but a regular file is refused right after.
+  const int fd = ::open(ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw FileOpenError(path);
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    throw FileOpenError(ansiPath);
+    throw FileOpenError(path);
   }
+  Hold(info);
   return ReadOnlyFile(fd);
 }
 
@@ -40,7 +75,9 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
 ReadOnlyFile::~ReadOnlyFile() { Close(); }
 
 void ReadOnlyFile::Close() noexcept {
-  if (handle_ != kNoHandle) ::close(static_cast<int>(handle_));
+  if (handle_ == kNoHandle) return;
+  Release(static_cast<int>(handle_));
+  ::close(static_cast<int>(handle_));
   handle_ = kNoHandle;
 }
 
@@ -66,15 +103,39 @@ std::size_t ReadOnlyFile::ReadAt(std::int64_t offset, void* buffer, std::size_t 
   return done;
 }
 
-std::string ExecutablePath() {
+std::u16string ExecutablePath() {
   char buffer[PATH_MAX + 1];
   const ssize_t length = ::readlink("/proc/self/exe", buffer, PATH_MAX);
   if (length <= 0) return {};
   return FromNativePath(std::string_view(buffer, static_cast<std::size_t>(length)));
 }
 
-bool SetCurrentFolder(const std::string& ansiPath) { return ::chdir(ToNativePath(ansiPath).c_str()) == 0; }
+bool SetCurrentFolder(const std::u16string& path) { return ::chdir(ToNativePath(path).c_str()) == 0; }
 
-bool CreateFolder(const std::string& ansiPath) { return ::mkdir(ToNativePath(ansiPath).c_str(), 0777) == 0; }
+bool CreateFolder(const std::u16string& path) { return ::mkdir(ToNativePath(path).c_str(), 0777) == 0; }
+
+namespace {
+// Windows' upper-case table for the letters a Japanese Windows can name files
+// with: ASCII, Latin-1, Greek, Cyrillic and the full-width Latin letters.
+char16_t UpperCase(char16_t unit) {
+  if ((unit >= u'a' && unit <= u'z') || (unit >= 0xE0 && unit <= 0xFE && unit != 0xF7) ||
+      (unit >= 0x3B1 && unit <= 0x3C9 && unit != 0x3C2) || (unit >= 0x430 && unit <= 0x44F) ||
+      (unit >= 0xFF41 && unit <= 0xFF5A)) {
+    return static_cast<char16_t>(unit - 0x20);
+  }
+  if (unit >= 0x450 && unit <= 0x45F) return static_cast<char16_t>(unit - 0x50);
+  return unit;
+}
+}  // namespace
+
+int CompareFileNames(std::u16string_view a, std::u16string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const char16_t left = UpperCase(a[i]);
+    const char16_t right = UpperCase(b[i]);
+    if (left != right) return left < right ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
 
 }  // namespace platform

@@ -1,15 +1,19 @@
 #pragma once
-// The posix build's paths are ANSI (CP932) with "\" separators, like Windows
-// paths. These turn them into the file system's UTF-8 paths with "/" and back.
+// The program's paths are UTF-16 with "\\" separators, like Windows paths.
+// These turn them into the file system's UTF-8 paths with "/" and back.
 
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-std::string ToNativePath(std::string_view ansiPath);
-// The same for a program path already in UTF-16 (taken up to a zero unit).
+// Taken up to a zero unit, as the system would.
 std::string ToNativePath(std::u16string_view path);
-std::string FromNativePath(std::string_view nativePath);
+std::u16string FromNativePath(std::string_view nativePath);
+
+// Whether the file at `nativePath` is one this process holds open as a
+// ReadOnlyFile. Windows cannot replace such a file; the posix shortcut writer
+// asks this to fail the same way.
+bool IsHeldOpen(const std::string& nativePath);
 
 }  // namespace platform

@@ -85,6 +85,7 @@ bool ReplaceFile(const std::string& path, const std::string& bytes) {
 // place (removed again if the write fails), which saves a rename per
 // shortcut; an existing one is replaced through a temporary file.
 bool SaveFile(const std::string& path, const std::string& bytes) {
+  if (IsHeldOpen(path)) return false;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EEXIST && ReplaceFile(path, bytes);
   TemporaryFile file(fd, path);
@@ -105,12 +106,10 @@ class PosixShellLink final : public ShellLink {
     properties_.IconFile = TextOf(iconFile);
     properties_.IconIndex = iconIndex;
   }
-  void Save(const std::u16string& path) override {
+  bool Save(const std::u16string& path) override {
     const std::string hostPath = ToNativePath(path);
-    if (hostPath.empty()) return;
-    const std::string bytes = SerializeShellLink(properties_, {AnsiToUtf16, IsLeadByte});
-    // As with the Windows object, a failed save is not reported.
-    SaveFile(hostPath, bytes);
+    if (hostPath.empty()) return false;
+    return SaveFile(hostPath, SerializeShellLink(properties_, {AnsiToUtf16, IsLeadByte, true}));
   }
 
  private:

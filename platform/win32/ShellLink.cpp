@@ -5,6 +5,8 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <string>
+
 #include "platform/Error.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
@@ -16,6 +18,19 @@ namespace platform {
 
 namespace {
 
+// A name of its own beside `path`, in the same folder (so that whatever the
+// shell derives from the link's location is the same), short so that a long
+// shortcut name cannot make it too long.
+std::u16string TemporaryPathBeside(const std::u16string& path) {
+  static unsigned counter = 0;
+  const std::size_t separator = path.find_last_of(u"\\/");
+  const std::u16string folder = separator == std::u16string::npos ? std::u16string() : path.substr(0, separator + 1);
+  const std::string name = ".qav2lnk-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp";
+  return folder + std::u16string(name.begin(), name.end());
+}
+
+const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
 class Win32ShellLink final : public ShellLink {
  public:
   explicit Win32ShellLink(const CLSID& classId) {
@@ -26,16 +41,26 @@ class Win32ShellLink final : public ShellLink {
     if (FAILED(object_->QueryInterface(IID_IPersistFile, file_.Put()))) throw InterfaceNotSupportedError();
   }
 
-  // The results of the setters and of the save are deliberately not examined:
-  // a shortcut that cannot be written is skipped without a message.
+  // The results of the setters are deliberately not examined: what the object
+  // takes from them is its business.
   void SetArguments(const char* arguments) override { link_->SetArguments(arguments); }
   void SetPath(const char* path) override { link_->SetPath(path); }
   void SetWorkingDirectory(const char* folder) override { link_->SetWorkingDirectory(folder); }
   void SetShowCmd(int showCommand) override { link_->SetShowCmd(showCommand); }
   void SetIconLocation(const char* iconFile, int iconIndex) override { link_->SetIconLocation(iconFile, iconIndex); }
-  void Save(const std::u16string& path) override {
+  bool Save(const std::u16string& path) override {
+    // The object writes straight onto the file it is given, and a save that
+    // fails half-way (a full disk) leaves a file no reader can open. So it
+    // writes a file beside the shortcut, which replaces the shortcut only
+    // once it is complete.
+    const std::u16string temporary = TemporaryPathBeside(path);
     // FALSE: a save of a copy, the path does not become the object's file.
-    file_->Save(reinterpret_cast<LPCOLESTR>(path.c_str()), FALSE);
+    const bool saved = SUCCEEDED(file_->Save(Wide(temporary), FALSE)) &&
+                       MoveFileExW(Wide(temporary), Wide(path), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    // Whatever is left of a failed save; after a successful move there is
+    // nothing left to delete.
+    if (!saved) DeleteFileW(Wide(temporary));
+    return saved;
   }
 
  private:

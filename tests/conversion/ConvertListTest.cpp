@@ -68,13 +68,13 @@ std::vector<std::string> Tree(const std::string& rootUtf8) {
 // written outside the output root shows up in the sandbox.
 struct RunFolders {
   TempFolder sandbox;
-  std::string root = sandbox.AnsiPath() + "\\out";
-  std::string list = sandbox.AnsiPath() + "\\qav.dat";
+  std::u16string root = sandbox.Path() + u"\\out";
+  std::u16string list = sandbox.Path() + u"\\qav.dat";
   RunFolders() { platform::CreateFolder(root); }
   std::string RootUtf8() const { return sandbox.HostPath() + "/out"; }
 };
 
-TConversionEnvironment RealEnvironment(const std::string& root) {
+TConversionEnvironment RealEnvironment(const std::u16string& root) {
   return TConversionEnvironment{root, platform::CreateShellLink, {}};
 }
 
@@ -97,9 +97,10 @@ class RecordingLink final : public platform::ShellLink {
   void SetWorkingDirectory(const char* folder) override { link_.workDir = folder; }
   void SetShowCmd(int showCommand) override { link_.showCommand = showCommand; }
   void SetIconLocation(const char* iconFile, int iconIndex) override { link_.icon.emplace(iconFile, iconIndex); }
-  void Save(const std::u16string& path) override {
+  bool Save(const std::u16string& path) override {
     link_.savedTo = path;
     log_.push_back(link_);
+    return true;
   }
 
  private:
@@ -107,7 +108,7 @@ class RecordingLink final : public platform::ShellLink {
   RecordedLink link_;
 };
 
-TConversionEnvironment RecordingEnvironment(const std::string& root, std::vector<RecordedLink>& log) {
+TConversionEnvironment RecordingEnvironment(const std::u16string& root, std::vector<RecordedLink>& log) {
   return TConversionEnvironment{root, [&log] { return std::make_unique<RecordingLink>(log); }, {}};
 }
 
@@ -145,17 +146,17 @@ TEST(ConvertList, MapsItemFieldsOntoShortcuts) {
   ASSERT_TRUE(log[0].icon.has_value());
   EXPECT_EQ(log[0].icon->first, "C:\\Tools\\icons.dll");
   EXPECT_EQ(log[0].icon->second, 3);
-  EXPECT_EQ(log[0].savedTo, platform::AnsiToUtf16(folders.root + "\\_static\\Editor.lnk"));
+  EXPECT_EQ(log[0].savedTo, folders.root + u"\\_static\\Editor.lnk");
 
   EXPECT_EQ(log[1].path, "C:\\Windows\\calc.exe");
   EXPECT_EQ(log[1].arguments, "");
   EXPECT_EQ(log[1].showCommand, 3);
   EXPECT_FALSE(log[1].icon.has_value());
-  EXPECT_EQ(log[1].savedTo, platform::AnsiToUtf16(folders.root + "\\_static\\calc.lnk"));
+  EXPECT_EQ(log[1].savedTo, folders.root + u"\\_static\\calc.lnk");
 
   EXPECT_FALSE(log[2].showCommand.has_value());
   EXPECT_FALSE(log[2].icon.has_value());
-  EXPECT_EQ(log[2].savedTo, platform::AnsiToUtf16(folders.root + "\\Games\\archive.tar.lnk"));
+  EXPECT_EQ(log[2].savedTo, folders.root + u"\\Games\\archive.tar.lnk");
 
   // The run made the output root current and created the group folders in it.
   EXPECT_EQ(Tree(folders.RootUtf8()), (std::vector<std::string>{"Games/", "_static/"}));
@@ -188,7 +189,7 @@ TEST(ConvertList, NamesShortcutsByPreference) {
       ConvertList(folders.list, preference, RecordingEnvironment(folders.root, log));
       const std::string& expected = preference == TNamePreference::NameFirst ? c.nameFirst : c.descriptionFirst;
       ASSERT_EQ(log.size(), 1u);
-      EXPECT_EQ(platform::Utf16ToAnsi(log[0].savedTo), folders.root + "\\_static\\" + expected);
+      EXPECT_EQ(log[0].savedTo, folders.root + u"\\_static\\" + platform::AnsiToUtf16(expected));
     }
   }
 }
@@ -228,7 +229,7 @@ TEST(ConvertList, WritesFoldersAndShortcutsThatReadBack) {
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(Utf8(e.file));
-    const auto link = testsupport::ReadLinkProperties(folders.root + e.file);
+    const auto link = testsupport::ReadLinkProperties(folders.root + platform::AnsiToUtf16(e.file));
     ASSERT_TRUE(link.has_value());
     EXPECT_EQ(link->Path, e.link.Path);
     EXPECT_EQ(link->Arguments, e.link.Arguments);
@@ -247,14 +248,14 @@ TEST(ConvertList, SecondRunGivesTheSameTree) {
                                                 .Bytes());
   ConvertList(folders.list, TNamePreference::NameFirst, RealEnvironment(folders.root));
   const auto first = Tree(folders.RootUtf8());
-  const auto bytes = testsupport::ReadFileBytes(folders.root + "\\Games\\three.lnk");
+  const auto bytes = testsupport::ReadFileBytes(folders.root + u"\\Games\\three.lnk");
   ConvertList(folders.list, TNamePreference::NameFirst, RealEnvironment(folders.root));
 
   EXPECT_EQ(first, (std::vector<std::string>{"Games/", "Games/three.lnk", "_static/", "_static/one.lnk",
                                              "_static/two.lnk"}));
   EXPECT_EQ(Tree(folders.RootUtf8()), first);
   EXPECT_FALSE(bytes.empty());
-  EXPECT_EQ(testsupport::ReadFileBytes(folders.root + "\\Games\\three.lnk"), bytes);
+  EXPECT_EQ(testsupport::ReadFileBytes(folders.root + u"\\Games\\three.lnk"), bytes);
 }
 
 TEST(ConvertList, LaterGroupWithEmptyNameSavesIntoTheOutputRoot) {
@@ -267,7 +268,7 @@ TEST(ConvertList, LaterGroupWithEmptyNameSavesIntoTheOutputRoot) {
   ConvertList(folders.list, TNamePreference::NameFirst, RecordingEnvironment(folders.root, log));
   ASSERT_EQ(log.size(), 2u);
   // The link folder is the root followed by "\"; the writer adds one more.
-  EXPECT_EQ(platform::Utf16ToAnsi(log[1].savedTo), folders.root + "\\\\two.lnk");
+  EXPECT_EQ(log[1].savedTo, folders.root + u"\\\\two.lnk");
 
   // The doubled separator names the output root itself on Windows as on posix.
   ConvertList(folders.list, TNamePreference::NameFirst, RealEnvironment(folders.root));
@@ -305,8 +306,11 @@ TEST(ConvertList, UnsafeNamesStayInsideTheOutputRoot) {
     }
   }
   // Each name loses only its separators, or its dots and spaces.
-  const std::vector<std::string> expectedEntries = {"__/", "__/__.lnk", "__/_.lnk", "a_b/a_b.lnk", "C__x/C__x.lnk", "C__x/x.lnk", "__server_share/",
-        "__server_share/share.lnk", "___/___.lnk", "___/__.lnk", "_/_.lnk", "_/.lnk", ".._/.._.lnk",
+  // Base names keep their dots and blanks (".lnk" follows them); folder names
+  // lose their trailing ones, so ".." and ".. " share the folder "___" with "...".
+  const std::vector<std::string> expectedEntries = {"__/", "__/...lnk", "__/..lnk", "a_b/a_b.lnk", "C__x/C__x.lnk",
+        "C__x/x.lnk", "__server_share/", "__server_share/share.lnk", "___/....lnk", "___/...lnk", "___/.. .lnk",
+        "___/..lnk", "_/..lnk", "_/.lnk", ".._/.._.lnk",
         "a_b_" + Utf8(kSofuto) + "/a_b_" + Utf8(kSofuto) + ".lnk", "grp_/grp_.lnk", "_NUL/_NUL.lnk",
         "_com1.txt/_com1.txt.lnk", "_com1.txt/_com1.lnk"};
   for (const auto& expected : expectedEntries) {
@@ -317,12 +321,14 @@ TEST(ConvertList, UnsafeNamesStayInsideTheOutputRoot) {
 TEST(ConvertList, OutputRootThatCannotBeEnteredGetsNoFoldersElsewhere) {
   RunFolders folders;
   testsupport::WriteFileBytes(folders.list, ListFileBuilder().Chunk(Group("first", {Item("one", "C:\\1.exe")})).Bytes());
-  const std::string elsewhere = folders.sandbox.AnsiPath() + "\\elsewhere";
+  const std::u16string elsewhere = folders.sandbox.Path() + u"\\elsewhere";
   ASSERT_TRUE(platform::CreateFolder(elsewhere));
   ASSERT_TRUE(platform::SetCurrentFolder(elsewhere));
-  const std::string missingRoot = folders.root + "\\missing";
+  const std::u16string missingRoot = folders.root + u"\\missing";
 
-  ConvertList(folders.list, TNamePreference::NameFirst, RealEnvironment(missingRoot));
+  // Its shortcuts cannot be saved, and the run says so.
+  EXPECT_THROW(ConvertList(folders.list, TNamePreference::NameFirst, RealEnvironment(missingRoot)),
+               UnsavedShortcutsError);
 
   EXPECT_TRUE(Tree(folders.sandbox.HostPath() + "/elsewhere").empty());
   EXPECT_TRUE(Tree(folders.RootUtf8()).empty());
@@ -341,12 +347,12 @@ TEST(ConvertList, GroupNamesAreCutAtAZeroByte) {
 TEST(ConvertList, MissingListEndsTheRunWithTheOpenError) {
   RunFolders folders;
   std::vector<RecordedLink> log;
-  const std::string missing = folders.sandbox.AnsiPath() + "\\missing.dat";
+  const std::u16string missing = folders.sandbox.Path() + u"\\missing.dat";
   try {
     ConvertList(missing, TNamePreference::DescriptionFirst, RecordingEnvironment(folders.root, log));
     FAIL() << "no error";
   } catch (const platform::FileOpenError& error) {
-    EXPECT_EQ(error.Message(), platform::AnsiToUtf16(missing).insert(0, u"ファイル ") + u" は開けません");
+    EXPECT_EQ(error.Message(), u"ファイル " + missing + u" は開けません");
   }
   EXPECT_TRUE(log.empty());
   EXPECT_TRUE(Tree(folders.RootUtf8()).empty());
@@ -395,4 +401,177 @@ TEST(ConvertList, ListWithoutChunksCreatesNothing) {
   ConvertList(folders.list, TNamePreference::DescriptionFirst, RecordingEnvironment(folders.root, log));
   EXPECT_TRUE(log.empty());
   EXPECT_TRUE(Tree(folders.RootUtf8()).empty());
+}
+
+namespace {
+
+// A run that names its shortcuts after the given descriptions, one group each
+// (a group per entry of `groups`, the first being "_static").
+std::vector<std::string> TreeOfRun(const std::vector<std::pair<std::string, std::vector<ListRecord>>>& groups) {
+  RunFolders folders;
+  ListFileBuilder builder;
+  for (const auto& [name, items] : groups) builder.Chunk(Group(name, items));
+  testsupport::WriteFileBytes(folders.list, builder.Bytes());
+  ConvertList(folders.list, TNamePreference::DescriptionFirst, RealEnvironment(folders.root));
+  return Tree(folders.RootUtf8());
+}
+
+struct DuplicateCase {
+  const char* label;
+  std::vector<std::pair<std::string, std::vector<ListRecord>>> groups;
+  std::vector<std::string> tree;
+};
+
+std::vector<DuplicateCase> DuplicateCases() {
+  return {
+      {"SameDescription",
+       {{"g", {Item("", "C:\\a.exe", "Editor"), Item("", "C:\\b.exe", "Editor"), Item("", "C:\\c.exe", "Editor")}}},
+       {"_static/", "_static/Editor (2).lnk", "_static/Editor (3).lnk", "_static/Editor.lnk"}},
+      {"SameFileNameFromTwoFolders",
+       {{"g", {Item("", "C:\\One\\setup.exe"), Item("", "D:\\Two\\setup.exe")}}},
+       {"_static/", "_static/setup (2).lnk", "_static/setup.lnk"}},
+      {"NamesThatDifferOnlyInCase",
+       {{"g", {Item("", "C:\\a.exe", "Editor"), Item("", "C:\\b.exe", "EDITOR"), Item("", "C:\\c.exe", "editor")}}},
+       {"_static/", "_static/EDITOR (2).lnk", "_static/Editor.lnk", "_static/editor (3).lnk"}},
+      {"TwoGroupsWithOneFolderName",
+       {{"first", {}}, {"Tools", {Item("", "C:\\a.exe", "Editor")}}, {"Tools", {Item("", "C:\\b.exe", "Editor")}}},
+       {"Tools/", "Tools/Editor (2).lnk", "Tools/Editor.lnk", "_static/"}},
+      {"ANameLikeANumberedOne",
+       {{"g", {Item("", "C:\\a.exe", "x"), Item("", "C:\\b.exe", "x"), Item("", "C:\\c.exe", "x (2)")}}},
+       {"_static/", "_static/x (2) (2).lnk", "_static/x (2).lnk", "_static/x.lnk"}},
+      {"SameNameInTwoFoldersIsNoDuplicate",
+       {{"first", {Item("", "C:\\a.exe", "Editor")}}, {"other", {Item("", "C:\\b.exe", "Editor")}}},
+       {"_static/", "_static/Editor.lnk", "other/", "other/Editor.lnk"}},
+      {"NamesWindowsCannotHold",
+       {{"g",
+         {Item("", "C:\\a.exe", "What's new?"), Item("", "C:\\b.exe", "<\x8D\xEC\x8B\xC6\x92\x86>"),
+          Item("", "C:\\c.exe", "A|B"), Item("", "C:\\d.exe", "\x90\xDD\x92\xE8*"), Item("", "C:\\e.exe", "   "),
+          Item("", "C:\\f.exe", "Ver.")}}},
+       {"_static/", "_static/   .lnk", "_static/A_B.lnk", "_static/Ver..lnk", "_static/What's new_.lnk",
+        "_static/_作業中_.lnk", "_static/設定_.lnk"}},
+  };
+}
+
+void PrintTo(const DuplicateCase& c, std::ostream* out) { *out << c.label; }
+
+class Duplicates : public testing::TestWithParam<DuplicateCase> {};
+
+}  // namespace
+
+TEST_P(Duplicates, EveryShortcutKeepsAPathOfItsOwn) {
+  const DuplicateCase& c = GetParam();
+  std::vector<std::string> expected = c.tree;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(TreeOfRun(c.groups), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(ConvertList, Duplicates, testing::ValuesIn(DuplicateCases()),
+                         [](const testing::TestParamInfo<DuplicateCase>& named) { return std::string(named.param.label); });
+
+TEST(ConvertList, ASecondRunNumbersDuplicatesAlike) {
+  RunFolders folders;
+  ListRecord first = Item("", "C:\\a.exe", "Editor");
+  ListRecord second = Item("", "C:\\b.exe", "Editor");
+  testsupport::WriteFileBytes(folders.list, ListFileBuilder().Chunk(Group("g", {first, second})).Bytes());
+  ConvertList(folders.list, TNamePreference::DescriptionFirst, RealEnvironment(folders.root));
+  const auto tree = Tree(folders.RootUtf8());
+  const auto numbered = testsupport::ReadFileBytes(folders.root + u"\\_static\\Editor (2).lnk");
+  ConvertList(folders.list, TNamePreference::DescriptionFirst, RealEnvironment(folders.root));
+  EXPECT_EQ(Tree(folders.RootUtf8()), tree) << "numbers come from the list, not from what is on disk";
+  EXPECT_EQ(testsupport::ReadFileBytes(folders.root + u"\\_static\\Editor (2).lnk"), numbered);
+  const auto link = testsupport::ReadLinkProperties(folders.root + u"\\_static\\Editor (2).lnk");
+  ASSERT_TRUE(link.has_value());
+  EXPECT_EQ(link->Path, "C:\\b.exe") << "the later item gets the number";
+}
+
+TEST(ConvertList, ALongDuplicateIsCutToMakeRoomForItsNumber) {
+  const std::string longName(300, 'x');
+  const auto tree = TreeOfRun({{"g", {Item("", "C:\\a.exe", longName), Item("", "C:\\b.exe", longName)}}});
+  EXPECT_EQ(tree, (std::vector<std::string>{"_static/", "_static/" + std::string(247, 'x') + " (2).lnk",
+                                            "_static/" + std::string(251, 'x') + ".lnk"}));
+}
+
+TEST(ConvertList, ReportsShortcutsThatCouldNotBeSaved) {
+  RunFolders folders;
+  // A file where the group "Blocked" wants its folder: the folder cannot be
+  // made, and its shortcuts cannot be saved.
+  testsupport::WriteFileBytes(folders.root + u"\\Blocked", "a file, not a folder");
+  testsupport::WriteFileBytes(folders.list, ListFileBuilder()
+                                                .Chunk(Group("first", {Item("one", "C:\\1.exe")}))
+                                                .Chunk(Group("Blocked", {Item("two", "C:\\2.exe"), Item("three", "C:\\3.exe")}))
+                                                .Chunk(Group("Games", {Item("four", "C:\\4.exe")}))
+                                                .Bytes());
+  try {
+    ConvertList(folders.list, TNamePreference::NameFirst, RealEnvironment(folders.root));
+    FAIL() << "the unsaved shortcuts passed silently";
+  } catch (const UnsavedShortcutsError& error) {
+    EXPECT_EQ(error.Count(), 2);
+    EXPECT_EQ(error.Message(),
+              u"ショートカット 2 個を保存できませんでした (最初: " + folders.root + u"\\Blocked\\two.lnk)");
+  }
+  EXPECT_EQ(Tree(folders.RootUtf8()),
+            (std::vector<std::string>{"Blocked", "Games/", "Games/four.lnk", "_static/", "_static/one.lnk"}))
+      << "everything else was written, also after the failures";
+}
+
+TEST(ConvertList, ADamagedListWithUnsavedShortcutsSaysBothInOneMessage) {
+  RunFolders folders;
+  testsupport::WriteFileBytes(folders.root + u"\\Blocked", "a file, not a folder");
+  ListFileBuilder builder;
+  builder.Chunk(Group("first", {Item("one", "C:\\1.exe")}));
+  builder.Chunk(Group("Blocked", {Item("two", "C:\\2.exe"), Item("three", "C:\\3.exe")}));
+  const auto& last = builder.Chunks().back().records.back();
+  testsupport::WriteFileBytes(folders.list, builder.Bytes().substr(0, last.start + 20));
+  try {
+    ConvertList(folders.list, TNamePreference::NameFirst, RealEnvironment(folders.root));
+    FAIL() << "no error";
+  } catch (const UnsavedShortcutsError& error) {
+    EXPECT_EQ(error.Count(), 1);
+    EXPECT_EQ(error.Message(), u"ファイル " + folders.list + u" の形式が正しくありません.\n" +
+                                   u"ショートカット 1 個を保存できませんでした (最初: " + folders.root +
+                                   u"\\Blocked\\two.lnk)");
+  }
+  EXPECT_EQ(Tree(folders.RootUtf8()), (std::vector<std::string>{"Blocked", "_static/", "_static/one.lnk"}));
+}
+
+TEST(ConvertList, ASaveOntoTheListItselfFailsAndKeepsTheList) {
+  RunFolders folders;
+  // The list lies where the run's first shortcut goes: the run holds it open,
+  // so that save fails, as on Windows, instead of overwriting the list.
+  ASSERT_TRUE(platform::CreateFolder(folders.root + u"\\_static"));
+  const std::u16string list = folders.root + u"\\_static\\one.lnk";
+  const std::string bytes = ListFileBuilder().Chunk(Group("first", {Item("one", "C:\\1.exe"), Item("two", "C:\\2.exe")})).Bytes();
+  testsupport::WriteFileBytes(list, bytes);
+  EXPECT_THROW(ConvertList(list, TNamePreference::NameFirst, RealEnvironment(folders.root)), UnsavedShortcutsError);
+  EXPECT_EQ(testsupport::ReadFileBytes(list), bytes);
+  EXPECT_EQ(Tree(folders.RootUtf8()), (std::vector<std::string>{"_static/", "_static/one.lnk", "_static/two.lnk"}));
+}
+
+TEST(ConvertList, WritesIntoAnOutputRootBeyondTheAnsiCodePage) {
+  RunFolders folders;
+  const std::u16string root = folders.root + u"\\café 한글 x😀y";
+  ASSERT_TRUE(platform::CreateFolder(root));
+  testsupport::WriteFileBytes(folders.list, ListFileBuilder().Chunk(Group("first", {Item("one", "C:\\1.exe")})).Bytes());
+  ConvertList(folders.list, TNamePreference::NameFirst, RealEnvironment(root));
+  EXPECT_EQ(Tree(folders.RootUtf8()),
+            (std::vector<std::string>{"café 한글 x😀y/", "café 한글 x😀y/_static/", "café 한글 x😀y/_static/one.lnk"}));
+}
+
+TEST(ConvertList, TellsItsWatcherHowFarItIs) {
+  RunFolders folders;
+  const std::string bytes =
+      ListFileBuilder().Chunk(Group("first", {Item("one", "C:\\1.exe"), Item("two", "C:\\2.exe")})).Bytes();
+  testsupport::WriteFileBytes(folders.list, bytes);
+  std::vector<RecordedLink> log;
+  TConversionEnvironment environment = RecordingEnvironment(folders.root, log);
+  std::vector<std::pair<std::int64_t, std::size_t>> reports;  // bytes read, shortcuts saved by then
+  environment.Progress = [&](std::int64_t bytesRead, std::int64_t fileBytes) {
+    EXPECT_EQ(fileBytes, static_cast<std::int64_t>(bytes.size()));
+    reports.emplace_back(bytesRead, log.size());
+  };
+  ConvertList(folders.list, TNamePreference::NameFirst, environment);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back(), (std::pair<std::int64_t, std::size_t>(static_cast<std::int64_t>(bytes.size()), 2u)));
+  EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [](const auto& report) { return report.second == 1u; }))
+      << "told between the items, not only at the end";
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "conversion/FileNames.h"
 
 namespace {
@@ -55,69 +58,125 @@ TEST(FileNames, BaseNameByPreference) {
 
 TEST(FileNames, FolderPartOfExecutablePath) {
   struct Case {
-    std::string path;
-    std::string folder;
+    std::u16string path;
+    std::u16string folder;
   } cases[] = {
-      {"D:\\Links\\qav2lnk.exe", "D:\\Links"},
-      {"C:\\qav2lnk.exe", "C:\\"},  // a drive's root keeps its "\"
-      {"C:\\a\\b\\qav2lnk.exe", "C:\\a\\b"},
-      {"\\\\server\\share\\qav2lnk.exe", "\\\\server\\share"},
-      {"C:qav2lnk.exe", "C:"},
-      {"qav2lnk.exe", ""},
-      {"C:\\" + kHyou + "\\qav2lnk.exe", "C:\\" + kHyou},        // 表 ends in 0x5C but is no separator
-      {"C:\\" + kTool + kSo + "\\q.exe", "C:\\" + kTool + kSo},  // ソ likewise
+      {u"D:\\Links\\qav2lnk.exe", u"D:\\Links"},
+      {u"C:\\qav2lnk.exe", u"C:\\"},  // a drive's root keeps its "\"
+      {u"C:\\a\\b\\qav2lnk.exe", u"C:\\a\\b"},
+      {u"\\\\server\\share\\qav2lnk.exe", u"\\\\server\\share"},
+      {u"C:qav2lnk.exe", u"C:"},
+      {u"qav2lnk.exe", u""},
+      {u"C:\\表\\qav2lnk.exe", u"C:\\表"},
+      {u"C:\\café\\한글\\x😀y\\qav2lnk.exe", u"C:\\café\\한글\\x😀y"},  // beyond the ANSI code page
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
+    SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
     EXPECT_EQ(FolderPart(c.path), c.folder);
   }
 }
 
-TEST(FileNames, SafePathComponent) {
-  struct Case {
-    std::string name;
-    std::string safe;
-  } cases[] = {
-      {"Games", "Games"},
-      {"", ""},
-      {"..", "__"},
-      {".", "_"},
-      {"...", "___"},
-      {".. ", "___"},
-      {" ", "_"},
-      {"..\\..\\x", ".._.._x"},
-      {"a/b", "a_b"},
-      {"C:\\x", "C__x"},
-      {"\\\\server\\share", "__server_share"},
-      {"a.b", "a.b"},
-      {".profile", ".profile"},
-      {"x..", "x.."},  // not only dots and spaces: stays (Windows trims it to "x", still inside)
-      {"a*b?c\"<>|", "a*b?c\"<>|"},  // characters Windows refuses stay: such a save fails on its own
-      {kHyou + kSo + kYo + kNou, kHyou + kSo + kYo + kNou},  // 0x5C second bytes are not "\"
-      {kHyou + "\\" + kSo, kHyou + "_" + kSo},
-      {std::string("Ed\0itor", 7), "Ed"},  // cut at the zero byte
-      {std::string("\0..", 3), ""},
-      {std::string("..\0x", 4), "__"},
-      // A lead byte without its second byte would take the next separator.
-      {"grp\x95", "grp_"},
-      {std::string("grp\x95\0x", 6), "grp_"},
-      {"a\x81/..", "a__.."},
-      {"a\x81:b", "a__b"},
-      {"\x81\x5C" "x", "\x81\x5C" "x"},  // ＼ is one character
-      // Device names, with or without an extension, in any case.
-      {"NUL", "_NUL"},
-      {"con", "_con"},
-      {"Aux.txt", "_Aux.txt"},
-      {"COM1", "_COM1"},
-      {"lpt9 .x", "_lpt9 .x"},
-      {"CONOUT$", "_CONOUT$"},
-      {"COM", "COM"},
-      {"COM10", "COM10"},
-      {"NULL", "NULL"},
-      {"console", "console"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(SafePathComponent(c.name), c.safe);
-  }
+namespace {
+
+// One name as a group folder and as a shortcut's base name.
+struct NameCase {
+  const char* label;  // the test's name
+  std::string name;
+  std::string folder;
+  std::string base;  // with the room a ".lnk" leaves
+};
+
+std::string Repeat(const std::string& text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
 }
+
+const std::string kPo = "\x83\x7C";      // ポ, second byte 0x7C "|"
+const std::string kMinus = "\x81\x7C";   // －, likewise
+const std::string kSagyouchuu = "\x8D\xEC\x8B\xC6\x92\x86";  // 作業中
+const std::string kSettei = "\x90\xDD\x92\xE8";              // 設定
+
+std::vector<NameCase> NameCases() {
+  return {
+      {"Plain", "Games", "Games", "Games"},
+      {"Empty", "", "", ""},
+      {"DotDot", "..", "__", ".."},
+      {"Dot", ".", "_", "."},
+      {"ThreeDots", "...", "___", "..."},
+      {"DotsAndSpace", ".. ", "___", ".. "},
+      {"Space", " ", "_", " "},
+      {"ThreeBlanks", "   ", "___", "   "},
+      {"TrailingDot", "Ver.", "Ver_", "Ver."},
+      {"TrailingDots", "x..", "x__", "x.."},
+      {"TrailingSpaces", "Tools  ", "Tools__", "Tools  "},
+      {"TrailingDotsAndSpaces", "name. . ", "name____", "name. . "},
+      {"InnerDotsStay", "a.b", "a.b", "a.b"},
+      {"LeadingDotStays", ".profile", ".profile", ".profile"},
+      {"ParentPath", "..\\..\\x", ".._.._x", ".._.._x"},
+      {"Slash", "a/b", "a_b", "a_b"},
+      {"DrivePath", "C:\\x", "C__x", "C__x"},
+      {"UncPath", "\\\\server\\share", "__server_share", "__server_share"},
+      {"LessThan", "<", "_", "_"},
+      {"GreaterThan", ">", "_", "_"},
+      {"Colon", ":", "_", "_"},
+      {"Quote", "\"", "_", "_"},
+      {"SlashAlone", "/", "_", "_"},
+      {"Backslash", "\\", "_", "_"},
+      {"Bar", "|", "_", "_"},
+      {"Question", "?", "_", "_"},
+      {"Star", "*", "_", "_"},
+      {"ControlBytes", "a\x01" "b\x1F" "c\td", "a_b_c_d", "a_b_c_d"},
+      {"AllForbidden", "a*b?c\"<>|", "a_b_c____", "a_b_c____"},
+      {"WhatsNew", "What's new?", "What's new_", "What's new_"},
+      {"WorkInProgress", std::string("<") + kSagyouchuu + ">", std::string("_") + kSagyouchuu + "_", std::string("_") + kSagyouchuu + "_"},
+      {"AOrB", "A|B", "A_B", "A_B"},
+      {"SettingsStar", kSettei + "*", kSettei + "_", kSettei + "_"},
+      {"SecondBytes5C", kHyou + kSo + kYo + kNou, kHyou + kSo + kYo + kNou, kHyou + kSo + kYo + kNou},
+      {"SecondBytes7C", kPo + kMinus + "x", kPo + kMinus + "x", kPo + kMinus + "x"},
+      {"RealBackslashBetweenKanji", kHyou + "\\" + kSo, kHyou + "_" + kSo, kHyou + "_" + kSo},
+      {"FullWidthBackslash", "\x81\x5C" "x", "\x81\x5C" "x", "\x81\x5C" "x"},
+      {"ZeroByteEndsTheName", std::string("Ed\0itor", 7), "Ed", "Ed"},
+      {"ZeroByteFirst", std::string("\0..", 3), "", ""},
+      {"ZeroByteAfterDots", std::string("..\0x", 4), "__", ".."},
+      // A lead byte without its second byte would take the next separator.
+      {"LoneLeadByteAtTheEnd", "grp\x95", "grp_", "grp_"},
+      {"LoneLeadByteBeforeZero", std::string("grp\x95\0x", 6), "grp_", "grp_"},
+      {"LoneLeadByteBeforeSlash", "a\x81/..", "a____", "a__.."},
+      {"LoneLeadByteBeforeColon", "a\x81:b", "a__b", "a__b"},
+      // Device names, with or without an extension, in any case.
+      {"DeviceNul", "NUL", "_NUL", "_NUL"},
+      {"DeviceConLowerCase", "con", "_con", "_con"},
+      {"DeviceWithExtension", "Aux.txt", "_Aux.txt", "_Aux.txt"},
+      {"DeviceCom1", "COM1", "_COM1", "_COM1"},
+      {"DeviceWithBlankAndExtension", "lpt9 .x", "_lpt9 .x", "_lpt9 .x"},
+      {"DeviceConout", "CONOUT$", "_CONOUT$", "_CONOUT$"},
+      {"NoDeviceCom", "COM", "COM", "COM"},
+      {"NoDeviceCom10", "COM10", "COM10", "COM10"},
+      {"NoDeviceNull", "NULL", "NULL", "NULL"},
+      {"NoDeviceConsole", "console", "console", "console"},
+      // Windows takes 255 UTF-16 units a name; a double-byte character is one.
+      {"LongAscii", std::string(300, 'x'), std::string(255, 'x'), std::string(251, 'x')},
+      {"LongKanji", Repeat(kHyou, 300), Repeat(kHyou, 255), Repeat(kHyou, 251)},
+      {"LongKanjiAfterOneByte", std::string("a") + Repeat(kHyou, 300), std::string("a") + Repeat(kHyou, 254), std::string("a") + Repeat(kHyou, 250)},
+      {"CutLeavesATrailingDot", std::string(254, 'x') + ".yyy", std::string(254, 'x') + "_",
+       std::string(251, 'x')},
+  };
+}
+
+// Shown in test lists by its label, not as bytes.
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
+
+class SafeNames : public testing::TestWithParam<NameCase> {};
+
+TEST_P(SafeNames, AsFolderAndAsBaseName) {
+  const NameCase& c = GetParam();
+  EXPECT_EQ(SafeFolderName(c.name), c.folder);
+  EXPECT_EQ(SafeBaseName(c.name, kMaxNameUnits - 4), c.base);
+  EXPECT_LE(Utf16UnitCount(SafeFolderName(c.name)), kMaxNameUnits);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileNames, SafeNames, testing::ValuesIn(NameCases()),
+                         [](const testing::TestParamInfo<NameCase>& named) { return std::string(named.param.label); });
+
+}  // namespace

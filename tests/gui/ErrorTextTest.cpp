@@ -63,10 +63,10 @@ std::wstring MessageOf(const std::exception_ptr& error) {
 }
 
 TEST(ErrorText, MessagesComeFromThePlatformErrorOrFromWhat) {
-  // "表示" in Shift-JIS: its trail byte is 0x5C.
-  EXPECT_EQ(MessageOf(std::make_exception_ptr(platform::FileOpenError("C:\\\x95\x5C\x8E\xA6\\qav.dat"))),
-            L"ファイル C:\\表示\\qav.dat は開けません");
-  EXPECT_EQ(MessageOf(std::make_exception_ptr(ListFormatError("C:\\qav.dat"))),
+  // Paths are UTF-16 and shown as they stand, also beyond the ANSI code page.
+  EXPECT_EQ(MessageOf(std::make_exception_ptr(platform::FileOpenError(u"C:\\表示\\café한😀\\qav.dat"))),
+            L"ファイル C:\\表示\\café한😀\\qav.dat は開けません");
+  EXPECT_EQ(MessageOf(std::make_exception_ptr(ListFormatError(u"C:\\qav.dat"))),
             L"ファイル C:\\qav.dat の形式が正しくありません");
   EXPECT_EQ(MessageOf(std::make_exception_ptr(std::runtime_error("UTF-8 \xE2\x86\x92 text"))), L"UTF-8 \u2192 text");
 }

@@ -31,6 +31,10 @@ using testsupport::TempFolder;
 const std::wstring kCaption = L"qav.dat -> *.lnk\u3000" L"1.00";
 
 std::wstring Wide(const std::string& ansi) { return WideFromAnsi(ansi); }
+std::string AnsiOf(const std::u16string& path) { return platform::Utf16ToAnsi(path); }
+std::u16string PathOf(const std::string& ansi) { return platform::AnsiToUtf16(ansi); }
+std::wstring WideOf(const std::u16string& path) { return std::wstring(path.begin(), path.end()); }
+bool ExistsWide(const std::u16string& path) { return GetFileAttributesW(WideOf(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool Exists(const std::string& ansiPath) { return GetFileAttributesA(ansiPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -69,9 +73,15 @@ class MainWindow : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    exe_ = exeFolder_.AnsiPath() + "\\qav2lnk.exe";
-    ASSERT_TRUE(CopyFileW(ProductPath().c_str(), Wide(exe_).c_str(), FALSE)) << "no product at " << QAV2LNK_PRODUCT_HOST_PATH;
-    product_ = std::make_unique<ProductProcess>(Wide(exe_), Wide(otherFolder_.AnsiPath()));
+    exeDir_ = exeFolder_.Path() + Subfolder();
+    listDir_ = otherFolder_.Path() + Subfolder();
+    if (!Subfolder().empty()) {
+      ASSERT_TRUE(platform::CreateFolder(exeDir_));
+      ASSERT_TRUE(platform::CreateFolder(listDir_));
+    }
+    const std::wstring exe = WideOf(exeDir_ + u"\\qav2lnk.exe");
+    ASSERT_TRUE(CopyFileW(ProductPath().c_str(), exe.c_str(), FALSE)) << "no product at " << QAV2LNK_PRODUCT_HOST_PATH;
+    product_ = std::make_unique<ProductProcess>(exe, WideOf(listDir_));
     form_ = product_->WaitForWindow(kCaption);
     ASSERT_NE(form_, nullptr) << "the main window did not appear";
     const auto children = ChildControls(form_);
@@ -90,8 +100,8 @@ class MainWindow : public testing::Test {
   }
 
   std::string WriteList(const std::string& bytes, const std::string& name = "qav.dat") {
-    const std::string path = otherFolder_.AnsiPath() + "\\" + name;
-    testsupport::WriteFileBytes(path, bytes);
+    const std::string path = AnsiOf(otherFolder_.Path()) + "\\" + name;
+    testsupport::WriteFileBytes(PathOf(path), bytes);
     return path;
   }
 
@@ -130,11 +140,15 @@ class MainWindow : public testing::Test {
     SendMessageTimeoutW(radioButton, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &ignored);
   }
 
-  std::string Output(const std::string& relative) const { return exeFolder_.AnsiPath() + "\\" + relative; }
+  std::string Output(const std::string& relative) const { return AnsiOf(exeFolder_.Path()) + "\\" + relative; }
 
   TempFolder exeFolder_;
   TempFolder otherFolder_;  // the program's current folder; also holds the lists
-  std::string exe_;
+  // Where the executable and the lists lie: the folders themselves, or a
+  // folder of the name Subfolder() gives inside each.
+  virtual std::u16string Subfolder() const { return {}; }
+  std::u16string exeDir_;
+  std::u16string listDir_;
   std::unique_ptr<ProductProcess> product_;
   HWND form_ = nullptr;
   HWND button1_ = nullptr;
@@ -241,11 +255,11 @@ TEST_F(MainWindow, RunWritesEachGroupBesideTheExecutableNamedByDescription) {
   Run(list);
   ASSERT_TRUE(Exists(Output("_static\\Editor.lnk")));
   ASSERT_TRUE(Exists(Output("\x95\x5C\x8E\xA6\\Solitaire.lnk")));
-  const auto link = testsupport::ReadLinkProperties(Output("_static\\Editor.lnk"));
+  const auto link = testsupport::ReadLinkProperties(PathOf(Output("_static\\Editor.lnk")));
   ASSERT_TRUE(link.has_value());
   EXPECT_EQ(link->Path, "C:\\Windows\\notepad.exe");
   // Nothing lands in the program's current folder.
-  EXPECT_EQ(Entries(otherFolder_.AnsiPath()), std::vector<std::string>{"qav.dat"});
+  EXPECT_EQ(Entries(AnsiOf(otherFolder_.Path())), std::vector<std::string>{"qav.dat"});
   EXPECT_FALSE(product_->HasExited());
 }
 
@@ -269,8 +283,8 @@ TEST_F(MainWindow, CancelledDialogStartsNoRun) {
   ASSERT_NE(dialog, nullptr);
   CancelDialog(dialog);
   WaitForIdle();
-  EXPECT_EQ(Entries(exeFolder_.AnsiPath()), std::vector<std::string>{"qav2lnk.exe"});
-  EXPECT_EQ(Entries(otherFolder_.AnsiPath()), std::vector<std::string>{"qav.dat"});
+  EXPECT_EQ(Entries(AnsiOf(exeFolder_.Path())), std::vector<std::string>{"qav2lnk.exe"});
+  EXPECT_EQ(Entries(AnsiOf(otherFolder_.Path())), std::vector<std::string>{"qav.dat"});
 }
 
 bool RunningUnderWine() {
@@ -289,11 +303,11 @@ TEST_F(MainWindow, PathTooLongForTheDialogIsLikeACancel) {
   const HWND dialog = OpenFileDialog();
   ASSERT_NE(dialog, nullptr);
   // A short folder with a long name: the dialog's 260-character buffer cannot hold it.
-  const std::string folder = otherFolder_.AnsiPath() + "\\";
+  const std::string folder = AnsiOf(otherFolder_.Path()) + "\\";
   ConfirmFileDialog(dialog, Wide(folder + std::string(270 - folder.size(), 'a') + ".dat"));
   WaitForIdle();
   EXPECT_FALSE(product_->HasExited());
-  EXPECT_EQ(Entries(exeFolder_.AnsiPath()), std::vector<std::string>{"qav2lnk.exe"});
+  EXPECT_EQ(Entries(AnsiOf(exeFolder_.Path())), std::vector<std::string>{"qav2lnk.exe"});
 }
 
 TEST_F(MainWindow, DialogOffersTheLastConfirmedFile) {
@@ -312,7 +326,7 @@ TEST_F(MainWindow, DialogOffersTheLastConfirmedFile) {
 }
 
 TEST_F(MainWindow, MissingFileShowsTheOpenErrorAndTheWindowStaysUsable) {
-  const std::string missing = otherFolder_.AnsiPath() + "\\missing.dat";
+  const std::string missing = AnsiOf(otherFolder_.Path()) + "\\missing.dat";
   const HWND dialog = OpenFileDialog();
   ASSERT_NE(dialog, nullptr);
   ConfirmFileDialog(dialog, Wide(missing));
@@ -324,7 +338,7 @@ TEST_F(MainWindow, MissingFileShowsTheOpenErrorAndTheWindowStaysUsable) {
   EXPECT_EQ(GetWindow(box, GW_OWNER), form_);
   PressOk(box);
   WaitForIdle();
-  EXPECT_EQ(Entries(exeFolder_.AnsiPath()), std::vector<std::string>{"qav2lnk.exe"});
+  EXPECT_EQ(Entries(AnsiOf(exeFolder_.Path())), std::vector<std::string>{"qav2lnk.exe"});
 
   // The same window starts a new run.
   Run(WriteList(TwoGroupList()));
@@ -346,6 +360,69 @@ TEST_F(MainWindow, MalformedListShowsItsFormatErrorAfterConvertingWhatCameBefore
   EXPECT_EQ(shown.Title, L"qav2lnk");
   EXPECT_EQ(shown.Text, L"ファイル " + Wide(path) + L" の形式が正しくありません.");
   EXPECT_TRUE(Exists(Output("_static\\Editor.lnk")));
+  PressOk(box);
+  WaitForIdle();
+}
+
+// A group folder that cannot be made (a file of its name lies beside the
+// executable): the other shortcuts are written, and one box tells how many
+// could not be, and where the first should have gone.
+TEST_F(MainWindow, UnsavedShortcutsAreReportedAfterTheRest) {
+  testsupport::WriteFileBytes(exeDir_ + u"\\Blocked", "a file where a folder should go");
+  ListFileBuilder list;
+  list.Chunk(ListChunk{"Tools", {Item("Text editor", "C:\\Windows\\notepad.exe", "Editor")}, {}, {}});
+  list.Chunk(ListChunk{"Blocked", {Item("One", "C:\\1.exe", ""), Item("Two", "C:\\2.exe", "")}, {}, {}});
+  list.Chunk(ListChunk{"Games", {Item("Solitaire", "C:\\Games\\sol.exe", "")}, {}, {}});
+  const std::string path = WriteList(list.Bytes());
+  const HWND dialog = OpenFileDialog();
+  ASSERT_NE(dialog, nullptr);
+  ConfirmFileDialog(dialog, Wide(path));
+  const HWND box = WaitForMessageBox();
+  ASSERT_NE(box, nullptr) << "the unsaved shortcuts passed silently";
+  const MessageBoxContent shown = ReadMessageBox(box);
+  EXPECT_EQ(shown.Title, L"qav2lnk");
+  EXPECT_EQ(shown.Text, L"ショートカット 2 個を保存できませんでした (最初: " + WideOf(exeDir_) + L"\\Blocked\\One.lnk)")
+      << "no full stop after the closing parenthesis";
+  EXPECT_TRUE(ExistsWide(exeDir_ + u"\\_static\\Editor.lnk"));
+  EXPECT_TRUE(ExistsWide(exeDir_ + u"\\Games\\Solitaire.lnk")) << "the run went on after the failures";
+  PressOk(box);
+  WaitForIdle();
+}
+
+TEST_F(MainWindow, ARunWhereEverythingIsSavedShowsNothing) {
+  Run(WriteList(TwoGroupList()));
+  EXPECT_TRUE(product_->Dialogs().empty());
+  EXPECT_TRUE(ExistsWide(exeDir_ + u"\\_static\\Editor.lnk"));
+}
+
+// The executable and the list in folders whose names the ANSI code page
+// cannot spell: the shortcuts go beside the executable, the chosen list is
+// the one converted, and the error box shows the path as it is.
+class MainWindowBeyondTheAnsiCodePage : public MainWindow {
+ protected:
+  std::u16string Subfolder() const override { return u"\\café 한글 x😀y"; }
+};
+
+TEST_F(MainWindowBeyondTheAnsiCodePage, WritesBesideTheExecutableFromTheChosenList) {
+  const std::u16string list = listDir_ + u"\\qav.dat";
+  testsupport::WriteFileBytes(list, TwoGroupList());
+  const HWND dialog = OpenFileDialog();
+  ASSERT_NE(dialog, nullptr);
+  ConfirmFileDialog(dialog, WideOf(list));
+  WaitForIdle();
+  EXPECT_TRUE(product_->Dialogs().empty()) << "no error box";
+  EXPECT_TRUE(ExistsWide(exeDir_ + u"\\_static\\Editor.lnk"));
+  EXPECT_TRUE(ExistsWide(exeDir_ + platform::AnsiToUtf16("\\\x95\x5C\x8E\xA6\\Solitaire.lnk")));
+}
+
+TEST_F(MainWindowBeyondTheAnsiCodePage, ShowsTheMissingListsPathAsItIs) {
+  const std::u16string missing = listDir_ + u"\\missing.dat";
+  const HWND dialog = OpenFileDialog();
+  ASSERT_NE(dialog, nullptr);
+  ConfirmFileDialog(dialog, WideOf(missing));
+  const HWND box = WaitForMessageBox();
+  ASSERT_NE(box, nullptr) << "no error box";
+  EXPECT_EQ(ReadMessageBox(box).Text, L"ファイル " + WideOf(missing) + L" は開けません.");
   PressOk(box);
   WaitForIdle();
 }

@@ -26,7 +26,7 @@ class Collector : public IListConsumer {
 
 TEST(ExampleList, ReadsAllGroupsAndItems) {
   Collector list;
-  ReadListFile(QAV2LNK_EXAMPLE_LIST, list);
+  ReadListFile(u"" QAV2LNK_EXAMPLE_LIST, list);
 
   EXPECT_EQ(list.groups, (std::vector<std::string>{"_static", "\x83\x63\x81\x5B\x83\x8B", "\x95\x5C\x8E\xA6"}));
   ASSERT_EQ(list.items.size(), 8u);

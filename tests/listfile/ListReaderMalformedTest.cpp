@@ -124,6 +124,39 @@ std::vector<DamageCase> DamageCases() {
   }
 
   {
+    // Before each record had to hold its fields, a run of 0xFF bytes read as
+    // records of length -1 gave one item every 7 bytes.
+    ListChunk ffRun = Chunk("ff");
+    ffRun.padding = std::string(4000, '\xFF');
+    cases.push_back({"a chunk whose body is a run of 0xFF bytes", ListFileBuilder(good).Chunk(ffRun).Bytes(),
+                     {"G:_static", ExpectedItemEvent(a), "G:ff"}});
+
+    // What follows a record's length field when it has no bytes beyond its fields.
+    const auto fieldBytes = [](const ListRecord& record) {
+      return static_cast<std::int32_t>(ListFileBuilder().Record(record).Size()) - 4;
+    };
+    ListRecord oneShort = Item("short", 0);
+    oneShort.length = fieldBytes(oneShort) - 1;
+    cases.push_back({"a record one byte shorter than its fields",
+                     ListFileBuilder(good).Chunk(Chunk("g", {b, oneShort, Item("c")})).Bytes(),
+                     {"G:_static", ExpectedItemEvent(a), "G:g", ExpectedItemEvent(b)}});
+
+    ListRecord tailOut = Item("tail", 0);
+    tailOut.length = fieldBytes(tailOut) - 77;
+    cases.push_back({"a record that ends where its numbers begin",
+                     ListFileBuilder(good).Chunk(Chunk("g", {tailOut, Item("c")})).Bytes(),
+                     {"G:_static", ExpectedItemEvent(a), "G:g"}});
+
+    // The text's length keeps it inside the chunk and the file, but not
+    // inside its record.
+    ListRecord spilling = Item("spill", 10);
+    spilling.texts[7] = ListText("", 200);
+    ListFileBuilder spilled = ListFileBuilder(good).Chunk(Chunk("g", {b, spilling, Item("c")}));
+    cases.push_back({"a text running out of its record into the next", spilled.Bytes(),
+                     {"G:_static", ExpectedItemEvent(a), "G:g", ExpectedItemEvent(b)}});
+  }
+
+  {
     // A record whose fields are all there but whose length reaches past the
     // end: the record is incomplete, so it is not yielded.
     ListFileBuilder cut = ListFileBuilder(good).Chunk(Chunk("g", {b}));

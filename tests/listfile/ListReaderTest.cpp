@@ -267,7 +267,7 @@ TEST(ListReader, ConsumerErrorsEndTheScanAndTheFileIsClosed) {
   for (const std::size_t throwAt : {0u, 1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("consumer throws at event " + std::to_string(throwAt));
     testsupport::TempFolder folder;
-    const std::string path = folder.AnsiPath() + "\\qav.dat";
+    const std::u16string path = folder.Path() + u"\\qav.dat";
     testsupport::WriteFileBytes(path, list.Bytes());
     listfiletest::RecordingConsumer consumer;
     consumer.ThrowAtEvent(throwAt);
@@ -284,7 +284,7 @@ TEST(ListReader, ConsumerErrorsEndTheScanAndTheFileIsClosed) {
 
 TEST(ListReader, ClosesTheFileAfterAFormatError) {
   testsupport::TempFolder folder;
-  const std::string path = folder.AnsiPath() + "\\qav.dat";
+  const std::u16string path = folder.Path() + u"\\qav.dat";
   testsupport::WriteFileBytes(path, ListFileBuilder().Chunk(Chunk("a")).Raw("PGDT").Word(1000).Bytes());
   listfiletest::RecordingConsumer consumer;
   EXPECT_THROW(ReadListFile(path, consumer), ListFormatError);
@@ -294,28 +294,28 @@ TEST(ListReader, ClosesTheFileAfterAFormatError) {
 
 TEST(ListReader, FormatErrorNamesTheFile) {
   testsupport::TempFolder folder;
-  const std::string path = folder.AnsiPath() + "\\\x95\x5C.dat";  // 表.dat
+  const std::u16string path = folder.Path() + platform::AnsiToUtf16("\\\x95\x5C.dat");  // 表.dat
   testsupport::WriteFileBytes(path, "PGDT\x01");
   listfiletest::RecordingConsumer consumer;
   try {
     ReadListFile(path, consumer);
     FAIL() << "a header cut short was taken";
   } catch (const ListFormatError& error) {
-    EXPECT_EQ(error.Message(), u"ファイル " + platform::AnsiToUtf16(path) + u" の形式が正しくありません");
+    EXPECT_EQ(error.Message(), u"ファイル " + path + u" の形式が正しくありません");
   }
 }
 
 TEST(ListReader, MissingFileRaisesOpenErrorWithItsPath) {
   testsupport::TempFolder folder;
-  for (const std::string& path : {folder.AnsiPath() + "\\nosuch.dat", folder.AnsiPath()}) {
-    SCOPED_TRACE(path);
+  for (const std::u16string& path : {folder.Path() + u"\\nosuch.dat", folder.Path()}) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(path));
     listfiletest::RecordingConsumer consumer;
     try {
       ReadListFile(path, consumer);
       FAIL() << "read a file that is not there";
     } catch (const platform::FileOpenError& error) {
-      EXPECT_EQ(error.AnsiArgument(), path);
-      EXPECT_EQ(error.Message(), u"ファイル " + platform::AnsiToUtf16(path) + u" は開けません");
+      EXPECT_EQ(error.Argument(), path);
+      EXPECT_EQ(error.Message(), u"ファイル " + path + u" は開けません");
     }
     EXPECT_TRUE(consumer.events.empty());
   }
@@ -323,7 +323,7 @@ TEST(ListReader, MissingFileRaisesOpenErrorWithItsPath) {
 
 TEST(ListReader, RefusesFilesOfTwoGibibytesOrMore) {
   testsupport::TempFolder folder;
-  const std::string path = folder.AnsiPath() + "\\huge.dat";
+  const std::u16string path = folder.Path() + u"\\huge.dat";
   testsupport::WriteFileBytes(path, ListFileBuilder().Chunk(Chunk("a", {Item("1")})).Bytes());
   const std::filesystem::path hostPath(platform::Utf8ToUtf16(folder.HostPath() + "/huge.dat"));
   std::error_code resizeError;
@@ -348,7 +348,7 @@ TEST(ListReader, ReportsProgressThroughTheFile) {
   ListFileBuilder list;
   list.Chunk(Chunk("a", {Item("1"), Item("2")})).Raw(std::string(300000, 'x')).Chunk(Chunk("b", {Item("3")}));
   testsupport::TempFolder folder;
-  const std::string path = folder.AnsiPath() + "\\qav.dat";
+  const std::u16string path = folder.Path() + u"\\qav.dat";
   testsupport::WriteFileBytes(path, list.Bytes());
   ProgressLog consumer;
   ReadListFile(path, consumer);

@@ -10,12 +10,12 @@
 
 TEST(ListReaderWin32, FileHeldWithoutSharingRaisesOpenError) {
   testsupport::TempFolder folder;
-  const std::string path = folder.AnsiPath() + "\\qav.dat";
+  const std::u16string path = folder.Path() + u"\\qav.dat";
   testsupport::ListChunk chunk;
   chunk.name = "g";
   testsupport::WriteFileBytes(path, testsupport::ListFileBuilder().Chunk(chunk).Bytes());
 
-  HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   listfiletest::RecordingConsumer consumer;
   EXPECT_THROW(ReadListFile(path, consumer), platform::FileOpenError);

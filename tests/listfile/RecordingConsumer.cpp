@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "listfile/ListBytes.h"
 #include "tests/support/TempFolder.h"
 
 namespace listfiletest {
@@ -39,7 +40,7 @@ void RecordingConsumer::Record(std::string event) {
 
 ScanResult ScanBytes(const std::string& bytes) {
   testsupport::TempFolder folder;
-  const std::string path = folder.AnsiPath() + "\\qav.dat";
+  const std::u16string path = folder.Path() + u"\\qav.dat";
   testsupport::WriteFileBytes(path, bytes);
   RecordingConsumer consumer;
   ScanResult result;
@@ -47,7 +48,21 @@ ScanResult ScanBytes(const std::string& bytes) {
     ReadListFile(path, consumer);
   } catch (const ListFormatError& error) {
     result.formatError = true;
-    if (error.AnsiArgument() != path) throw std::runtime_error("format error names another file");
+    if (error.Argument() != path) throw std::runtime_error("format error names another file");
+  }
+  result.events = std::move(consumer.events);
+  return result;
+}
+
+ScanResult ScanMemory(std::string_view bytes) {
+  const std::u16string name = u"memory\\qav.dat";
+  RecordingConsumer consumer;
+  ScanResult result;
+  try {
+    ReadListBytes(bytes, name, consumer);
+  } catch (const ListFormatError& error) {
+    result.formatError = true;
+    if (error.Argument() != name) throw std::runtime_error("format error names another list");
   }
   result.events = std::move(consumer.events);
   return result;

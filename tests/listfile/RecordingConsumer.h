@@ -4,6 +4,7 @@
 // <description>|<icon index>|<show mode>|<icon flag>" for an item.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "listfile/ListReader.h"
@@ -40,5 +41,7 @@ struct ScanResult {
 // Writes `bytes` to a file in a fresh temporary folder and reads it. Errors
 // other than ListFormatError reach the caller.
 ScanResult ScanBytes(const std::string& bytes);
+// Reads `bytes` from memory, with the same scanner.
+ScanResult ScanMemory(std::string_view bytes);
 
 }  // namespace listfiletest

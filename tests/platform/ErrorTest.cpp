@@ -3,10 +3,11 @@
 #include "platform/Error.h"
 
 TEST(Error, FileOpenErrorNamesThePath) {
-  const platform::FileOpenError error("C:\\\x95\x5C\\qav.dat");  // C:\表\qav.dat
-  EXPECT_EQ(error.Message(), u"ファイル C:\\表\\qav.dat は開けません");
-  EXPECT_STREQ(error.what(), "ファイル C:\\表\\qav.dat は開けません");
-  EXPECT_EQ(error.AnsiArgument(), "C:\\\x95\x5C\\qav.dat");
+  // Paths are UTF-16: also characters the ANSI code page lacks come through.
+  const platform::FileOpenError error(u"C:\\表\\café\\한글😀.dat");
+  EXPECT_EQ(error.Message(), u"ファイル C:\\表\\café\\한글😀.dat は開けません");
+  EXPECT_STREQ(error.what(), "ファイル C:\\表\\café\\한글😀.dat は開けません");
+  EXPECT_EQ(error.Argument(), u"C:\\表\\café\\한글😀.dat");
 }
 
 TEST(Error, FixedMessages) {
@@ -19,6 +20,6 @@ TEST(Error, FixedMessages) {
 
 TEST(Error, ArgumentIsNotAFormat) {
   // A "%s" inside the path is text, not a second placeholder.
-  const platform::FileOpenError error("a%sb");
+  const platform::FileOpenError error(u"a%sb");
   EXPECT_EQ(error.Message(), u"ファイル a%sb は開けません");
 }

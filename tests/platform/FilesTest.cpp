@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/Error.h"
 #include "platform/Platform.h"
+#include "platform/Text.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::TempFolder;
 
 TEST(ReadOnlyFile, ReadsAtOffsetsAndStopsAtTheEnd) {
   TempFolder folder;
-  const std::string path = folder.AnsiPath() + "\\data.bin";
+  const std::u16string path = folder.Path() + u"\\data.bin";
   testsupport::WriteFileBytes(path, "0123456789");
   auto file = platform::ReadOnlyFile::Open(path);
   EXPECT_EQ(file.Size(), 10);
@@ -24,36 +26,81 @@ TEST(ReadOnlyFile, ReadsAtOffsetsAndStopsAtTheEnd) {
 
 TEST(ReadOnlyFile, MissingFileRaisesOpenError) {
   TempFolder folder;
-  const std::string path = folder.AnsiPath() + "\\nosuch.dat";
+  const std::u16string path = folder.Path() + u"\\nosuch.dat";
   try {
     platform::ReadOnlyFile::Open(path);
     FAIL() << "opened a missing file";
   } catch (const platform::FileOpenError& error) {
-    EXPECT_EQ(error.AnsiArgument(), path);
+    EXPECT_EQ(error.Argument(), path);
   }
 }
 
 TEST(ReadOnlyFile, OpensJapaneseNames) {
   TempFolder folder;
-  const std::string dir = folder.AnsiPath() + "\\\x95\x5C\x8E\xA6";  // 表示
+  const std::u16string dir = folder.Path() + u"\\表示";
   ASSERT_TRUE(platform::CreateFolder(dir));
   EXPECT_FALSE(platform::CreateFolder(dir)) << "a second creation reports the existing folder";
-  const std::string path = dir + "\\\x83\x5C.dat";  // ソ.dat
+  const std::u16string path = dir + u"\\ソ.dat";
   testsupport::WriteFileBytes(path, "abc");
   EXPECT_EQ(platform::ReadOnlyFile::Open(path).Size(), 3);
 }
 
 TEST(Folders, CurrentFolderAndRelativeCreation) {
   TempFolder folder;
-  ASSERT_TRUE(platform::SetCurrentFolder(folder.AnsiPath()));
-  EXPECT_TRUE(platform::CreateFolder("group"));
-  testsupport::WriteFileBytes(folder.AnsiPath() + "\\group\\x", "1");
-  EXPECT_EQ(testsupport::ReadFileBytes(folder.AnsiPath() + "\\group\\x"), "1");
-  EXPECT_FALSE(platform::SetCurrentFolder(folder.AnsiPath() + "\\nosuch"));
+  ASSERT_TRUE(platform::SetCurrentFolder(folder.Path()));
+  EXPECT_TRUE(platform::CreateFolder(u"group"));
+  testsupport::WriteFileBytes(folder.Path() + u"\\group\\x", "1");
+  EXPECT_EQ(testsupport::ReadFileBytes(folder.Path() + u"\\group\\x"), "1");
+  EXPECT_FALSE(platform::SetCurrentFolder(folder.Path() + u"\\nosuch"));
 }
 
 TEST(ExecutablePath, NamesThisTestProgram) {
-  const std::string path = platform::ExecutablePath();
-  EXPECT_NE(path.find("platform_tests"), std::string::npos) << path;
-  EXPECT_EQ(path.find('/'), std::string::npos) << "program paths use \\ separators: " << path;
+  const std::u16string path = platform::ExecutablePath();
+  const std::string shown = platform::Utf16ToUtf8(path);
+  EXPECT_NE(path.find(u"platform_tests"), std::u16string::npos) << shown;
+  EXPECT_EQ(path.find(u'/'), std::u16string::npos) << "program paths use \\ separators: " << shown;
+}
+
+// File names as Windows tells them apart: case does not count, for the
+// letters a Japanese Windows names files with; everything else does.
+TEST(CompareFileNames, IgnoresCaseOnly) {
+  struct Case {
+    std::u16string a;
+    std::u16string b;
+    bool same;
+  } cases[] = {
+      {u"Editor.lnk", u"editor.LNK", true},
+      {u"Editor.lnk", u"Editor.lnk", true},
+      {u"Editor.lnk", u"Editor (2).lnk", false},
+      {u"", u"", true},
+      {u"a", u"", false},
+      {u"ＡＢＣ", u"ａｂｃ", true},  // full-width Latin
+      {u"ΑΒΓ", u"αβγ", true},        // Greek
+      {u"АБВЁ", u"абвё", true},      // Cyrillic
+      {u"É", u"é", true},
+      {u"表示", u"表示", true},
+      {u"表示", u"表 示", false},
+      {u"ア", u"ｱ", false},  // full-width and half-width kana are two names
+      {u"a", u"b", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.a) + " / " + platform::Utf16ToUtf8(c.b));
+    EXPECT_EQ(platform::CompareFileNames(c.a, c.b) == 0, c.same);
+    EXPECT_EQ(platform::CompareFileNames(c.b, c.a) == 0, c.same);
+    if (!c.same) {
+      EXPECT_EQ(platform::CompareFileNames(c.a, c.b) < 0, platform::CompareFileNames(c.b, c.a) > 0)
+          << "an order: one name comes first";
+    }
+  }
+}
+
+// Paths beyond the ANSI code page are the program's own paths too.
+TEST(Folders, NamesBeyondTheAnsiCodePage) {
+  TempFolder folder;
+  const std::u16string dir = folder.Path() + u"\\café 한글 x😀y";
+  ASSERT_TRUE(platform::CreateFolder(dir));
+  ASSERT_TRUE(platform::SetCurrentFolder(dir));
+  testsupport::WriteFileBytes(dir + u"\\list.dat", "abcd");
+  EXPECT_EQ(platform::ReadOnlyFile::Open(dir + u"\\list.dat").Size(), 4);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(platform::Utf8ToUtf16(folder.HostPath() + "/café 한글 x😀y/list.dat"))));
 }

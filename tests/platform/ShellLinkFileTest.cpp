@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -15,7 +16,10 @@ using testsupport::ParseLinkFile;
 
 namespace {
 
-const platform::AnsiCodePageFunctions kCp932{platform::AnsiToUtf16, platform::IsLeadByte};
+// As the posix build's shell link object passes it.
+const platform::AnsiCodePageFunctions kCp932{platform::AnsiToUtf16, platform::IsLeadByte, true};
+// The same code page with every text through the converter.
+const platform::AnsiCodePageFunctions kCp932Converted{platform::AnsiToUtf16, platform::IsLeadByte, false};
 
 std::string Serialize(const ShellLinkProperties& properties) {
   return platform::SerializeShellLink(properties, kCp932);
@@ -293,3 +297,93 @@ TEST(ShellLinkFile, LeavesOutAnIdListTooLongForItsSizeField) {
   ASSERT_TRUE(fits.idList.has_value());
   EXPECT_EQ(fits.idList->back().primaryName, std::string(1000, 'q'));
 }
+
+namespace {
+
+// A text of `bytes` bytes made of `piece` repeated.
+std::string Repeated(const std::string& piece, std::size_t bytes) {
+  std::string text;
+  while (text.size() < bytes) text += piece;
+  text.resize(bytes);
+  return text;
+}
+
+std::u16string Widened(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+}  // namespace
+
+TEST(ShellLinkFile, ReadsBackTextsOfTenKilobytes) {
+  ShellLinkProperties properties;
+  properties.Path = "C:\\Tools\\calc.exe";
+  properties.Arguments = Repeated(" --option=C:\\Data\\value", 10 * 1024);
+  // Shift-JIS 表 (95 5C) every few bytes: the converter's path.
+  properties.WorkingDirectory = Repeated("C:\\\x95\x5C", 10 * 1024);
+  properties.IconFile = "C:\\Tools\\icons.dll";
+  const LinkFile file = ParseLinkFile(Serialize(properties));
+  ASSERT_TRUE(file.arguments && file.workingDir && file.iconLocation);
+  EXPECT_EQ(file.arguments->value, Widened(properties.Arguments));
+  EXPECT_EQ(file.arguments->count, 10 * 1024);
+  EXPECT_EQ(file.workingDir->value, platform::AnsiToUtf16(properties.WorkingDirectory));
+  EXPECT_EQ(file.workingDir->count, 10 * 1024 * 4 / 5) << "one unit for each ASCII byte and each double-byte character";
+  EXPECT_EQ(file.iconLocation->value, u"C:\\Tools\\icons.dll");
+  EXPECT_TRUE(file.hasTerminalBlock);
+  EXPECT_EQ(file.trailingBytes, 0u);
+}
+
+namespace {
+
+struct SameBytesCase {
+  const char* name;
+  ShellLinkProperties properties;
+};
+
+ShellLinkProperties MakeProperties(std::string path, std::string arguments, std::string workingDirectory,
+                                   std::string iconFile) {
+  ShellLinkProperties properties;
+  properties.Path = std::move(path);
+  properties.Arguments = std::move(arguments);
+  properties.WorkingDirectory = std::move(workingDirectory);
+  properties.IconFile = std::move(iconFile);
+  properties.IconIndex = 5;
+  properties.ShowCommand = 3;
+  return properties;
+}
+
+void PrintTo(const SameBytesCase& c, std::ostream* out) { *out << c.name; }
+
+class ShellLinkFileSameBytes : public testing::TestWithParam<SameBytesCase> {};
+
+}  // namespace
+
+// Texts of ASCII bytes are widened by the writer itself: the file must be the
+// one the code page's converter gives.
+TEST_P(ShellLinkFileSameBytes, WidenedAsciiGivesTheConvertersBytes) {
+  const ShellLinkProperties& properties = GetParam().properties;
+  const std::string widened = platform::SerializeShellLink(properties, kCp932);
+  const std::string converted = platform::SerializeShellLink(properties, kCp932Converted);
+  EXPECT_EQ(widened.size(), converted.size());
+  EXPECT_TRUE(widened == converted) << "first difference at byte "
+                                    << std::mismatch(widened.begin(), widened.end(), converted.begin()).first -
+                                           widened.begin();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ShellLinkFileSameBytes,
+    testing::Values(
+        SameBytesCase{"Reference",
+                      MakeProperties("C:\\Tools\\calc.exe", "-x foo", "C:\\Tools", "C:\\Tools\\icons.dll")},
+        SameBytesCase{"TenKilobyteArguments",
+                      MakeProperties("C:\\a.exe", Repeated(" --option=C:\\Data\\value", 10 * 1024), "C:\\", "")},
+        SameBytesCase{"TenKilobytesWithShiftJis",
+                      MakeProperties("C:\\a.exe", Repeated("-x \x95\x5C ", 10 * 1024), Repeated("\x83\x5C", 10 * 1024),
+                                     "C:\\i.ico")},
+        SameBytesCase{"ShiftJisOnlyAtTheEnd",
+                      MakeProperties("C:\\a.exe", Repeated("a", 1000) + "\x95\x5C", "", Repeated("b", 999) + "\xB1")},
+        SameBytesCase{"TextsPastTheLimitOfTheirCount",
+                      MakeProperties("C:\\a.exe", std::string(70000, 'a'), std::string(0xFFFF, 'w'), "\x7F\x01")},
+        SameBytesCase{"ShiftJisAndAsciiComponents",
+                      MakeProperties("C:\\\x83\x63\x81\x5B\x83\x8B\\bin\\\x95\x5C.exe", "", "", "")},
+        SameBytesCase{"PathOfAThousandBytes", MakeProperties("C:\\" + std::string(1000, 'q'), "", "", "")},
+        SameBytesCase{"NothingButATarget", MakeProperties("notepad.exe", "", "", "")},
+        SameBytesCase{"Empty", MakeProperties("", "", "", "")}),
+    [](const testing::TestParamInfo<SameBytesCase>& param) { return std::string(param.param.name); });

@@ -55,7 +55,7 @@ TEST(PosixShellLink, WritesTheSerialisedPropertiesOfItsSetters) {
   link->SetWorkingDirectory("C:\\Tools");
   link->SetShowCmd(7);
   link->SetIconLocation("C:\\Tools\\icons.dll", 3);
-  link->Save(platform::AnsiToUtf16(folder.AnsiPath() + "\\calc.lnk"));
+  EXPECT_TRUE(link->Save(folder.Path() + u"\\calc.lnk"));
 
   platform::ShellLinkProperties expected;
   expected.Path = "C:\\Tools\\calc.exe";
@@ -64,49 +64,49 @@ TEST(PosixShellLink, WritesTheSerialisedPropertiesOfItsSetters) {
   expected.IconFile = "C:\\Tools\\icons.dll";
   expected.IconIndex = 3;
   expected.ShowCommand = 7;
-  EXPECT_EQ(testsupport::ReadFileBytes(folder.AnsiPath() + "\\calc.lnk"),
+  EXPECT_EQ(testsupport::ReadFileBytes(folder.Path() + u"\\calc.lnk"),
             platform::SerializeShellLink(expected, {platform::AnsiToUtf16, platform::IsLeadByte}));
 }
 
 TEST(PosixShellLink, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
   TempFolder folder;
-  const std::string path = folder.AnsiPath() + "\\a.lnk";
+  const std::u16string path = folder.Path() + u"\\a.lnk";
   testsupport::WriteFileBytes(path, "old shortcut");
   const auto link = platform::CreateShellLink();
   link->SetPath(("C:\\" + std::string(200, 'x')).c_str());
   {
     const FileSizeLimit limit(64);  // the file is larger, so its write fails halfway
-    link->Save(platform::AnsiToUtf16(path));
+    EXPECT_FALSE(link->Save(path));
   }
   EXPECT_EQ(testsupport::ReadFileBytes(path), "old shortcut");
   EXPECT_EQ(EntriesIn(folder.HostPath()), 1u);
 
-  link->Save(platform::AnsiToUtf16(path));
+  EXPECT_TRUE(link->Save(path));
   EXPECT_NE(testsupport::ReadFileBytes(path), "old shortcut") << "without the limit the same save succeeds";
 }
 
 TEST(PosixShellLink, AFailedSaveOfANewFileLeavesNothing) {
   TempFolder folder;
-  const std::string path = folder.AnsiPath() + "\\new.lnk";
+  const std::u16string path = folder.Path() + u"\\new.lnk";
   const auto link = platform::CreateShellLink();
   link->SetPath(("C:\\" + std::string(200, 'x')).c_str());
   {
     const FileSizeLimit limit(64);
-    link->Save(platform::AnsiToUtf16(path));
+    EXPECT_FALSE(link->Save(path));
   }
   EXPECT_EQ(EntriesIn(folder.HostPath()), 0u);
 
-  link->Save(platform::AnsiToUtf16(path));
+  EXPECT_TRUE(link->Save(path));
   EXPECT_EQ(EntriesIn(folder.HostPath()), 1u) << "without the limit the same save succeeds";
 }
 
 TEST(PosixShellLink, ASaveOverAFolderFailsAndKeepsIt) {
   TempFolder folder;
-  const std::string path = folder.AnsiPath() + "\\taken.lnk";
+  const std::u16string path = folder.Path() + u"\\taken.lnk";
   ASSERT_TRUE(platform::CreateFolder(path));
   const auto link = platform::CreateShellLink();
   link->SetPath("C:\\a.exe");
-  link->Save(platform::AnsiToUtf16(path));
+  EXPECT_FALSE(link->Save(path));
   EXPECT_TRUE(std::filesystem::is_directory(folder.HostPath() + "/taken.lnk"));
   EXPECT_EQ(EntriesIn(folder.HostPath()), 1u) << "no temporary file left behind";
 }

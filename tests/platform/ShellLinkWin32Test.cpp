@@ -18,13 +18,13 @@
 // the program's main does.
 TEST(Win32ShellLink, CreatesAndSavesThroughTheShell) {
   testsupport::TempFolder folder;
-  const std::string path = folder.AnsiPath() + "\\calc.lnk";
+  const std::u16string path = folder.Path() + u"\\calc.lnk";
   {
     const auto link = platform::CreateShellLink();
     link->SetArguments("-x foo");
     link->SetPath("C:\\Tools\\calc.exe");
     link->SetShowCmd(3);
-    link->Save(platform::AnsiToUtf16(path));
+    EXPECT_TRUE(link->Save(path));
   }
   const auto file = testsupport::ParseLinkFile(testsupport::ReadFileBytes(path));
   ASSERT_TRUE(file.linkInfo.has_value());

@@ -19,6 +19,7 @@ struct Recording {
   int created = 0;
   int destroyed = 0;
   std::string failingCall;  // the call, by name, that throws
+  bool saveSucceeds = true;
 };
 
 class RecordingLink final : public platform::ShellLink {
@@ -33,9 +34,10 @@ class RecordingLink final : public platform::ShellLink {
   void SetIconLocation(const char* iconFile, int iconIndex) override {
     Record("SetIconLocation", std::string(iconFile) + "," + std::to_string(iconIndex));
   }
-  void Save(const std::u16string& path) override {
+  bool Save(const std::u16string& path) override {
     recording_.savedPath = path;
     Record("Save", "");
+    return recording_.saveSucceeds;
   }
 
  private:
@@ -54,7 +56,7 @@ ShellLinkFactory RecordingFactory(Recording& recording) {
 
 TEST(MakeShortcut, CallsTheObjectInOrder) {
   Recording recording;
-  MakeShortcut(RecordingFactory(recording), "C:\\Tools\\calc.exe", "C:\\Out\\_static", "-x foo", "C:\\Tools",
+  MakeShortcut(RecordingFactory(recording), "C:\\Tools\\calc.exe", u"C:\\Out\\_static", "-x foo", "C:\\Tools",
                "C:\\Tools\\icons.dll", 3, true, "Calc.lnk", 1);
   const std::vector<std::string> expected = {
       "SetArguments(-x foo)",   "SetPath(C:\\Tools\\calc.exe)",         "SetWorkingDirectory(C:\\Tools)",
@@ -68,7 +70,7 @@ TEST(MakeShortcut, CallsTheObjectInOrder) {
 
 TEST(MakeShortcut, HandsOnEmptyTextsAndSetsNoShowCommandOrIconUnlessAsked) {
   Recording recording;
-  MakeShortcut(RecordingFactory(recording), "", "F", "", "", "C:\\icon.ico", 5, false, ".lnk", 0);
+  MakeShortcut(RecordingFactory(recording), "", u"F", "", "", "C:\\icon.ico", 5, false, ".lnk", 0);
   const std::vector<std::string> expected = {"SetArguments()", "SetPath()", "SetWorkingDirectory()", "Save()"};
   EXPECT_EQ(recording.calls, expected) << "no icon location whatever IconFile and IconIndex hold";
   EXPECT_EQ(recording.savedPath, u"F\\.lnk");
@@ -83,7 +85,7 @@ TEST(MakeShortcut, MapsShowModesToShowCommands) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.showMode);
     Recording recording;
-    MakeShortcut(RecordingFactory(recording), "a.exe", "F", "", "", "", 0, false, "a.lnk", c.showMode);
+    MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", 0, false, "a.lnk", c.showMode);
     std::vector<std::string> expected = {"SetArguments()", "SetPath(a.exe)", "SetWorkingDirectory()"};
     if (c.showCall != nullptr) expected.push_back(c.showCall);
     expected.push_back("Save()");
@@ -93,7 +95,7 @@ TEST(MakeShortcut, MapsShowModesToShowCommands) {
 
 TEST(MakeShortcut, SetsTheIconWheneverHasIconHoldsWhateverItsTexts) {
   Recording recording;
-  MakeShortcut(RecordingFactory(recording), "a.exe", "F", "", "", "", -7, true, "a.lnk", 2);
+  MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", -7, true, "a.lnk", 2);
   ASSERT_EQ(recording.calls.size(), 6u);
   EXPECT_EQ(recording.calls[3], "SetShowCmd(3)");
   EXPECT_EQ(recording.calls[4], "SetIconLocation(,-7)");
@@ -102,7 +104,7 @@ TEST(MakeShortcut, SetsTheIconWheneverHasIconHoldsWhateverItsTexts) {
 TEST(MakeShortcut, HandsOnTextsUpToTheirFirstZeroByte) {
   Recording recording;
   using std::string;
-  MakeShortcut(RecordingFactory(recording), string("C:\\a.exe\0C:\\b.exe", 17), string("C:\\Out\0\\x", 9),
+  MakeShortcut(RecordingFactory(recording), string("C:\\a.exe\0C:\\b.exe", 17), std::u16string(u"C:\\Out\0\\x", 9),
                string("-a\0-b", 5), string("C:\\\0D:\\", 7), string("i.ico\0j.ico", 11), 1, true,
                string("n.lnk\0m.lnk", 11), 0);
   const std::vector<std::string> expected = {"SetArguments(-a)", "SetPath(C:\\a.exe)", "SetWorkingDirectory(C:\\)",
@@ -110,16 +112,27 @@ TEST(MakeShortcut, HandsOnTextsUpToTheirFirstZeroByte) {
   EXPECT_EQ(recording.calls, expected);
   EXPECT_EQ(recording.savedPath, u"C:\\Out") << "the joined path ends at its first zero byte";
 
-  MakeShortcut(RecordingFactory(recording), "a", "C:\\Out", "", "", "", 0, false, string("n\0.lnk", 6), 0);
+  MakeShortcut(RecordingFactory(recording), "a", u"C:\\Out", "", "", "", 0, false, string("n\0.lnk", 6), 0);
   EXPECT_EQ(recording.savedPath, u"C:\\Out\\n");
+}
+
+TEST(MakeShortcut, TellsWhetherTheSaveSucceeded) {
+  for (const bool succeeds : {true, false}) {
+    SCOPED_TRACE(succeeds);
+    Recording recording;
+    recording.saveSucceeds = succeeds;
+    EXPECT_EQ(MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", 0, false, "a.lnk", 0), succeeds);
+    EXPECT_EQ(recording.destroyed, 1);
+  }
 }
 
 TEST(MakeShortcut, ConvertsTheJoinedPathFromShiftJis) {
   Recording recording;
-  // 表 is 95 5C: its second byte is not a separator, and the conversion keeps it whole.
-  MakeShortcut(RecordingFactory(recording), "a.exe", "C:\\\x83\x63\x81\x5B\x83\x8B", "", "", "", 0, false,
+  // 表 is 95 5C: its second byte is not a separator, and the conversion keeps it
+  // whole. The folder is UTF-16 already and may hold what CP932 cannot.
+  MakeShortcut(RecordingFactory(recording), "a.exe", u"C:\\ツール\\café한😀", "", "", "", 0, false,
                "\x95\x5C.lnk", 0);
-  EXPECT_EQ(recording.savedPath, u"C:\\ツール\\表.lnk");
+  EXPECT_EQ(recording.savedPath, u"C:\\ツール\\café한😀\\表.lnk");
 }
 
 TEST(MakeShortcut, ReleasesTheObjectWhenACallThrows) {
@@ -129,7 +142,7 @@ TEST(MakeShortcut, ReleasesTheObjectWhenACallThrows) {
     SCOPED_TRACE(order[failing]);
     Recording recording;
     recording.failingCall = order[failing];
-    EXPECT_THROW(MakeShortcut(RecordingFactory(recording), "a.exe", "F", "", "", "i.ico", 0, true, "a.lnk", 1),
+    EXPECT_THROW(MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "i.ico", 0, true, "a.lnk", 1),
                  std::runtime_error);
     EXPECT_EQ(recording.created, 1);
     EXPECT_EQ(recording.destroyed, 1);
@@ -145,7 +158,7 @@ TEST(MakeShortcut, RaisesCreationFailures) {
     throw platform::ComError(static_cast<long>(0x80040154u), "Class not registered");
   };
   try {
-    MakeShortcut(comFailure, "a.exe", "F", "", "", "", 0, false, "a.lnk", 0);
+    MakeShortcut(comFailure, "a.exe", u"F", "", "", "", 0, false, "a.lnk", 0);
     FAIL() << "no error";
   } catch (const platform::ComError& error) {
     EXPECT_EQ(error.Code(), static_cast<long>(0x80040154u));
@@ -157,9 +170,30 @@ TEST(MakeShortcut, RaisesCreationFailures) {
     throw platform::InterfaceNotSupportedError();
   };
   try {
-    MakeShortcut(noInterface, "a.exe", "F", "", "", "", 0, false, "a.lnk", 0);
+    MakeShortcut(noInterface, "a.exe", u"F", "", "", "", 0, false, "a.lnk", 0);
     FAIL() << "no error";
   } catch (const platform::InterfaceNotSupportedError& error) {
     EXPECT_STREQ(error.what(), "Interface はサポートされていません");
   }
+}
+
+TEST(MakeShortcut, TakesAWholeSpecInTheOrderOfItsFields) {
+  Recording recording;
+  TShortcutSpec spec;
+  spec.Target = "C:\\Tools\\calc.exe";
+  spec.LinkFolder = u"C:\\Out\\_static";
+  spec.Arguments = "-x";
+  spec.WorkDir = "C:\\Tools";
+  spec.IconFile = "C:\\Tools\\icons.dll";
+  spec.IconIndex = 4;
+  spec.HasIcon = true;
+  spec.LinkName = "Calc.lnk";
+  spec.ShowMode = 2;
+  recording.saveSucceeds = false;
+  EXPECT_FALSE(MakeShortcut(RecordingFactory(recording), spec));
+  const std::vector<std::string> expected = {"SetArguments(-x)", "SetPath(C:\\Tools\\calc.exe)",
+                                             "SetWorkingDirectory(C:\\Tools)", "SetShowCmd(3)",
+                                             "SetIconLocation(C:\\Tools\\icons.dll,4)", "Save()"};
+  EXPECT_EQ(recording.calls, expected);
+  EXPECT_EQ(recording.savedPath, u"C:\\Out\\_static\\Calc.lnk");
 }

@@ -1,5 +1,7 @@
 #include "tests/shortcut/RoundTripCases.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/ShellLinkFile.h"
 #include "tests/support/TempFolder.h"
 
@@ -17,9 +19,10 @@ class SerializingLink final : public platform::ShellLink {
     properties_.IconFile = iconFile;
     properties_.IconIndex = iconIndex;
   }
-  void Save(const std::u16string& path) override {
-    testsupport::WriteFileBytes(platform::Utf16ToAnsi(path),
+  bool Save(const std::u16string& path) override {
+    testsupport::WriteFileBytes(path,
                                 platform::SerializeShellLink(properties_, {platform::AnsiToUtf16, platform::IsLeadByte}));
+    return true;
   }
 
  private:
@@ -53,10 +56,10 @@ const std::vector<RoundTripCase>& RoundTripCases() {
   return cases;
 }
 
-void WriteCase(const ShellLinkFactory& factory, const RoundTripCase& c, const std::string& folder,
+void WriteCase(const ShellLinkFactory& factory, const RoundTripCase& c, const std::u16string& folder,
                const std::string& name) {
-  MakeShortcut(factory, c.target, folder, c.arguments, c.workDir, c.iconFile, c.iconIndex, c.hasIcon, name,
-               c.showMode);
+  ASSERT_TRUE(MakeShortcut(factory, c.target, folder, c.arguments, c.workDir, c.iconFile, c.iconIndex, c.hasIcon, name,
+                           c.showMode));
 }
 
 }  // namespace shortcuttest

@@ -33,7 +33,7 @@ const std::vector<RoundTripCase>& RoundTripCases();
 
 // Writes `c` through MakeShortcut to `folder` + "\" + `name`, with the link
 // objects from `factory`.
-void WriteCase(const ShellLinkFactory& factory, const RoundTripCase& c, const std::string& folder,
+void WriteCase(const ShellLinkFactory& factory, const RoundTripCase& c, const std::u16string& folder,
                const std::string& name);
 
 // Link objects that keep their properties and save the serialiser's bytes.

@@ -9,10 +9,10 @@ TEST(ShortcutRoundTripPosix, PlatformObjectWritesTheSerialisedBytes) {
   testsupport::TempFolder folder;
   for (const auto& c : shortcuttest::RoundTripCases()) {
     SCOPED_TRACE(c.label);
-    shortcuttest::WriteCase(shortcuttest::CreateSerializingLink, c, folder.AnsiPath(), "ours.lnk");
-    shortcuttest::WriteCase(platform::CreateShellLink, c, folder.AnsiPath(), "platform.lnk");
-    const std::string ours = testsupport::ReadFileBytes(folder.AnsiPath() + "\\ours.lnk");
+    shortcuttest::WriteCase(shortcuttest::CreateSerializingLink, c, folder.Path(), "ours.lnk");
+    shortcuttest::WriteCase(platform::CreateShellLink, c, folder.Path(), "platform.lnk");
+    const std::string ours = testsupport::ReadFileBytes(folder.Path() + u"\\ours.lnk");
     ASSERT_FALSE(ours.empty());
-    EXPECT_EQ(testsupport::ReadFileBytes(folder.AnsiPath() + "\\platform.lnk"), ours);
+    EXPECT_EQ(testsupport::ReadFileBytes(folder.Path() + u"\\platform.lnk"), ours);
   }
 }

@@ -17,8 +17,8 @@ TEST(ShortcutRoundTrip, SerialisedShortcutsReadBackAsWritten) {
   for (const RoundTripCase& c : shortcuttest::RoundTripCases()) {
     SCOPED_TRACE(c.label);
     const std::string name = "case" + std::to_string(++number) + ".lnk";
-    shortcuttest::WriteCase(shortcuttest::CreateSerializingLink, c, folder.AnsiPath(), name);
-    const std::string path = folder.AnsiPath() + "\\" + name;
+    shortcuttest::WriteCase(shortcuttest::CreateSerializingLink, c, folder.Path(), name);
+    const std::u16string path = folder.Path() + u"\\" + platform::AnsiToUtf16(name);
     const auto properties = testsupport::ReadLinkProperties(path);
     ASSERT_TRUE(properties.has_value());
     EXPECT_EQ(properties->Path, c.path);

@@ -50,13 +50,14 @@ TEST(ShortcutRoundTripWin32, ShellObjectAndSerialiserAgree) {
   int number = 0;
   for (const RoundTripCase& c : shortcuttest::RoundTripCases()) {
     SCOPED_TRACE(c.label);
-    const std::string stem = folder.AnsiPath() + "\\case" + std::to_string(++number);
-    shortcuttest::WriteCase(shortcuttest::CreateSerializingLink, c, folder.AnsiPath(),
+    const std::string digits = std::to_string(++number);
+    const std::u16string stem = folder.Path() + u"\\case" + std::u16string(digits.begin(), digits.end());
+    shortcuttest::WriteCase(shortcuttest::CreateSerializingLink, c, folder.Path(),
                             "case" + std::to_string(number) + "-ours.lnk");
-    shortcuttest::WriteCase(platform::CreateShellLink, c, folder.AnsiPath(),
+    shortcuttest::WriteCase(platform::CreateShellLink, c, folder.Path(),
                             "case" + std::to_string(number) + "-wine.lnk");
-    const auto ours = testsupport::ReadLinkProperties(stem + "-ours.lnk");
-    const auto wine = testsupport::ReadLinkProperties(stem + "-wine.lnk");
+    const auto ours = testsupport::ReadLinkProperties(stem + u"-ours.lnk");
+    const auto wine = testsupport::ReadLinkProperties(stem + u"-wine.lnk");
     ASSERT_TRUE(ours.has_value());
     ASSERT_TRUE(wine.has_value());
 
@@ -73,8 +74,8 @@ TEST(ShortcutRoundTripWin32, ShellObjectAndSerialiserAgree) {
     }
 
     // The files themselves.
-    const LinkFile ourFile = testsupport::ParseLinkFile(testsupport::ReadFileBytes(stem + "-ours.lnk"));
-    const LinkFile wineFile = testsupport::ParseLinkFile(testsupport::ReadFileBytes(stem + "-wine.lnk"));
+    const LinkFile ourFile = testsupport::ParseLinkFile(testsupport::ReadFileBytes(stem + u"-ours.lnk"));
+    const LinkFile wineFile = testsupport::ParseLinkFile(testsupport::ReadFileBytes(stem + u"-wine.lnk"));
     // Wine flags every text it was handed, also an empty one (stored as a lone
     // NUL); the serialiser leaves empty texts out, as Windows does.
     EXPECT_EQ(wineFile.flags & 0x70u, 0x30u | (c.hasIcon ? 0x40u : 0u));

@@ -21,6 +21,6 @@ struct LinkProperties {
 };
 
 // Empty when the file is missing or the reader cannot load it.
-std::optional<LinkProperties> ReadLinkProperties(const std::string& ansiPath);
+std::optional<LinkProperties> ReadLinkProperties(const std::u16string& path);
 
 }  // namespace testsupport

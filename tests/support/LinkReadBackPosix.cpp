@@ -60,10 +60,10 @@ std::string Ansi(const std::optional<std::string>& utf8) {
 
 }  // namespace
 
-std::optional<LinkProperties> ReadLinkProperties(const std::string& ansiPath) {
-  const std::string bytes = ReadFileBytes(ansiPath);
+std::optional<LinkProperties> ReadLinkProperties(const std::u16string& path) {
+  const std::string bytes = ReadFileBytes(path);
   if (bytes.size() < 0x40) return std::nullopt;
-  const std::string output = RunLnkinfo(platform::ToNativePath(ansiPath));
+  const std::string output = RunLnkinfo(platform::ToNativePath(path));
   if (output.empty()) return std::nullopt;
   LinkProperties properties;
   // A UNC target shows as "Network path", a drive path as "Local path".

@@ -29,8 +29,8 @@ std::string Get(Getter getter) {
 
 }  // namespace
 
-std::optional<LinkProperties> ReadLinkProperties(const std::string& ansiPath) {
-  const std::string bytes = ReadFileBytes(ansiPath);
+std::optional<LinkProperties> ReadLinkProperties(const std::u16string& path) {
+  const std::string bytes = ReadFileBytes(path);
   if (bytes.size() < 0x40) return std::nullopt;
 
   // Each thread of a test program may call this; initialising COM again is harmless.
@@ -42,8 +42,7 @@ std::optional<LinkProperties> ReadLinkProperties(const std::string& ansiPath) {
     if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                    link.Put())) &&
         SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.Put()))) {
-      const std::u16string wide = platform::AnsiToUtf16(ansiPath);
-      if (SUCCEEDED(file->Load(reinterpret_cast<LPCOLESTR>(wide.c_str()), STGM_READ))) {
+      if (SUCCEEDED(file->Load(reinterpret_cast<LPCOLESTR>(path.c_str()), STGM_READ))) {
         LinkProperties properties;
         properties.Path = Get([&](char* b, int n) { link->GetPath(b, n, nullptr, SLGP_RAWPATH); });
         properties.Arguments = Get([&](char* b, int n) { link->GetArguments(b, n); });

@@ -18,9 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The host path of a program path: both builds use std::filesystem with
-// UTF-16 built from the ANSI bytes, so Japanese names come through intact.
-fs::path HostPathOf(const std::string& ansiPath) {
-  std::u16string wide = platform::AnsiToUtf16(ansiPath);
+// UTF-16, so any name comes through intact.
+fs::path HostPathOf(std::u16string wide) {
 #ifndef _WIN32
   for (auto& unit : wide) {
     if (unit == u'\\') unit = u'/';
@@ -29,17 +28,27 @@ fs::path HostPathOf(const std::string& ansiPath) {
   return fs::path(wide);
 }
 
-std::string AnsiOf(const fs::path& path) {
+std::u16string ProgramPathOf(const fs::path& path) {
   std::u16string wide = path.u16string();
 #ifndef _WIN32
   for (auto& unit : wide) {
     if (unit == u'/') unit = u'\\';
   }
 #endif
-  return platform::Utf16ToAnsi(wide);
+  return wide;
 }
 
 }  // namespace
+
+fs::path FileSystemPathOf(const std::u16string& path) { return HostPathOf(path); }
+
+std::u16string ProgramPathOfHostPath(const std::string& hostUtf8) {
+#ifdef _WIN32
+  return ProgramPathOf(fs::path(platform::Utf8ToUtf16("Z:" + hostUtf8)).make_preferred());
+#else
+  return ProgramPathOf(fs::path(hostUtf8));
+#endif
+}
 
 TempFolder::TempFolder() {
   static std::atomic<unsigned> counter{0};
@@ -60,7 +69,7 @@ TempFolder::TempFolder() {
   fs::create_directories(path);
   const fs::path canonical = fs::absolute(path).lexically_normal().make_preferred();
   hostPath_ = platform::Utf16ToUtf8(canonical.u16string());
-  ansiPath_ = AnsiOf(canonical);
+  path_ = ProgramPathOf(canonical);
 }
 
 TempFolder::~TempFolder() {
@@ -70,13 +79,13 @@ TempFolder::~TempFolder() {
   fs::remove_all(fs::path(platform::Utf8ToUtf16(hostPath_)), ignored);
 }
 
-void WriteFileBytes(const std::string& ansiPath, const std::string& bytes) {
-  std::ofstream out(HostPathOf(ansiPath), std::ios::binary | std::ios::trunc);
+void WriteFileBytes(const std::u16string& path, const std::string& bytes) {
+  std::ofstream out(HostPathOf(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string ReadFileBytes(const std::string& ansiPath) {
-  std::ifstream in(HostPathOf(ansiPath), std::ios::binary);
+std::string ReadFileBytes(const std::u16string& path) {
+  std::ifstream in(HostPathOf(path), std::ios::binary);
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
