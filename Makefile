@@ -1,20 +1,20 @@
-# The front door: make test, make run, make bench, make fuzz.
+# The front door: make test, make run, make dist, make screenshot, make bench, make fuzz.
 SHELL := /bin/bash
 .DEFAULT_GOAL := test
 FUZZ_SECONDS ?= 180
+MAKEFLAGS += --no-print-directory
 
-.PHONY: setup native win32 test test-native test-win32 fuzz fuzz-smoke bench run screenshot examples clean
+.PHONY: setup native win32 test test-native test-win32 fuzz-build fuzz fuzz-smoke bench run dist screenshot \
+	examples clean
 
 setup:
 	@scripts/setup
 
 native: setup
-	cmake --preset native >/dev/null
-	cmake --build --preset native
+	@scripts/build native
 
 win32: setup
-	cmake --preset win32 >/dev/null
-	cmake --build --preset win32
+	@scripts/build win32
 
 test-native: native
 	ctest --preset native
@@ -22,15 +22,13 @@ test-native: native
 test-win32: win32
 	ctest --preset win32
 
-# Both builds and all their tests, then a short fuzzing run of the list reader.
+# Both builds and all their tests, then a short fuzzing run; one line per tier
+# and the verdict at the end.
 test: setup
-	$(MAKE) --no-print-directory test-native
-	$(MAKE) --no-print-directory test-win32
-	$(MAKE) --no-print-directory fuzz-smoke
+	@scripts/test
 
 fuzz-build: setup
-	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz
+	@scripts/build fuzz
 
 fuzz-smoke: fuzz-build
 	scripts/fuzz build/fuzz 30
@@ -39,21 +37,32 @@ fuzz: fuzz-build
 	scripts/fuzz build/fuzz $(FUZZ_SECONDS)
 
 bench: setup win32
-	cmake --preset bench >/dev/null
-	cmake --build --preset bench
-	scripts/bench
+	@scripts/build bench
+	scripts/bench; status=$$?; scripts/wine-clean build/win32 >/dev/null; exit $$status
 
-run: win32
-	scripts/run build/win32
+# Only the program, quietly; the window needs an X display.
+run: setup
+	@scripts/run --check-display
+	@scripts/build win32 qav2lnk
+	@scripts/run build/win32
 
-screenshot: win32
-	scripts/screenshot build/win32 docs/window.png
+# The release: dist/qav2lnk-1.00.zip (the program and its Japanese readme).
+dist: setup
+	@scripts/build win32 qav2lnk_dist
+	@mkdir -p dist
+	@cp build/win32/dist/qav2lnk-*.zip dist/
+	@echo "dist: wrote $$(ls dist/qav2lnk-*.zip)"
+
+# The README's pictures, taken under Xvfb, and the output tree of a run.
+screenshot: setup
+	@scripts/build win32 qav2lnk
+	@scripts/screenshot build/win32 docs
 
 examples: native
 	build/native/examples/make-example-list examples/qav.dat
 
 clean:
-	rm -rf build
+	rm -rf build dist
 
 # A list of 3,000 items for watching a long run: make examples-large, then
 # make run and pick build/examples/qav-large.dat in the dialog.

@@ -1,0 +1,297 @@
+#!/usr/bin/env python3
+"""Reads the release archive back: check_zip.py ZIP VERSION [EXE README]
+
+What a Windows user gets must be what we mean to ship:
+- exactly qav2lnk.exe and readme.txt, in that order;
+- the exe a 32-bit (i386) GUI program that imports only DLLs every Windows
+  has, with no link time inside (so a rebuild gives the same bytes), an icon
+  group, and a version resource whose file and product version are VERSION;
+- readme.txt Shift-JIS (code page 932, not UTF-8) with CRLF line ends,
+  naming VERSION.
+Given the archive's inputs (EXE as built, README source), it also makes the
+archive again and requires the very same bytes.
+Prints every problem found and exits 1 when there is one.
+"""
+
+import io
+import os
+import struct
+import sys
+import tempfile
+import zipfile
+
+# DLLs that come with every Windows the program runs on. A mingw runtime DLL
+# (libstdc++, libgcc, libwinpthread) would make the exe fail to start there.
+SYSTEM_DLLS = {
+    "advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll",
+    "ole32.dll", "oleaut32.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "uuid.dll",
+    "version.dll", "uxtheme.dll", "imm32.dll", "ntdll.dll",
+}
+
+MACHINE_I386 = 0x14C
+PE32_MAGIC = 0x10B
+SUBSYSTEM_WINDOWS_GUI = 2
+RT_ICON = 3
+RT_GROUP_ICON = 14
+RT_VERSION = 16
+FIXED_FILE_INFO_SIGNATURE = 0xFEEF04BD
+
+
+class Problem(Exception):
+    pass
+
+
+class PeFile:
+    """The parts of a PE image the checks need, read with bounds checks."""
+
+    def __init__(self, data):
+        self.data = data
+        if self.u16(0) != 0x5A4D:
+            raise Problem("qav2lnk.exe: no MZ header")
+        pe = self.u32(0x3C)
+        if self.bytes(pe, 4) != b"PE\0\0":
+            raise Problem("qav2lnk.exe: no PE signature")
+        # File header (20 bytes) after the signature.
+        self.machine = self.u16(pe + 4)
+        section_count = self.u16(pe + 6)
+        self.time_stamp = self.u32(pe + 8)
+        optional_size = self.u16(pe + 20)
+        optional = pe + 24
+        self.magic = self.u16(optional)
+        if self.magic != PE32_MAGIC:
+            raise Problem(f"qav2lnk.exe: optional header magic {self.magic:#x}, not PE32 ({PE32_MAGIC:#x})")
+        # PE32 optional header: Subsystem at 68, NumberOfRvaAndSizes at 92,
+        # the data directories (RVA, size) from 96.
+        self.subsystem = self.u16(optional + 68)
+        directory_count = self.u32(optional + 92)
+        self.directories = [
+            (self.u32(optional + 96 + 8 * index), self.u32(optional + 100 + 8 * index))
+            for index in range(min(directory_count, 16))
+        ]
+        # Section table: 40 bytes each; VirtualSize 8, VirtualAddress 12,
+        # SizeOfRawData 16, PointerToRawData 20.
+        table = optional + optional_size
+        self.sections = []
+        for index in range(section_count):
+            base = table + 40 * index
+            self.sections.append(
+                (self.u32(base + 12), max(self.u32(base + 8), self.u32(base + 16)), self.u32(base + 20))
+            )
+
+    def bytes(self, offset, count):
+        if offset < 0 or count > len(self.data) - offset:
+            raise Problem(f"qav2lnk.exe: read of {count} bytes at {offset:#x} past its end")
+        return self.data[offset:offset + count]
+
+    def u16(self, offset):
+        return struct.unpack_from("<H", self.bytes(offset, 2))[0]
+
+    def u32(self, offset):
+        return struct.unpack_from("<I", self.bytes(offset, 4))[0]
+
+    def offset_of(self, rva):
+        for address, size, raw in self.sections:
+            if address <= rva < address + size:
+                return raw + (rva - address)
+        raise Problem(f"qav2lnk.exe: address {rva:#x} lies in no section")
+
+    def c_string(self, rva):
+        start = self.offset_of(rva)
+        end = self.data.find(b"\0", start)
+        if end < 0:
+            raise Problem("qav2lnk.exe: unterminated name")
+        return self.data[start:end].decode("ascii", "replace")
+
+    def imported_dlls(self):
+        rva, size = self.directories[1] if len(self.directories) > 1 else (0, 0)
+        if rva == 0 or size == 0:
+            return []
+        names = []
+        descriptor = self.offset_of(rva)
+        # Import descriptors of 20 bytes, Name at 12, ended by an all-zero one.
+        while True:
+            fields = struct.unpack_from("<5I", self.bytes(descriptor, 20))
+            if fields == (0, 0, 0, 0, 0):
+                return names
+            names.append(self.c_string(fields[3]))
+            descriptor += 20
+
+    def resources(self):
+        """{type id: [(name id, data bytes)]} of the resource tree's first level ids."""
+        rva, size = self.directories[2] if len(self.directories) > 2 else (0, 0)
+        if rva == 0 or size == 0:
+            return {}
+        root = self.offset_of(rva)
+
+        def entries(directory):
+            named, numbered = struct.unpack_from("<HH", self.bytes(directory + 12, 4))
+            for index in range(named + numbered):
+                ident, target = struct.unpack_from("<II", self.bytes(directory + 16 + 8 * index, 8))
+                yield ident, target
+
+        found = {}
+        for type_id, type_target in entries(root):
+            if not type_target & 0x80000000:
+                continue
+            for name_id, name_target in entries(root + (type_target & 0x7FFFFFFF)):
+                leaf = name_target
+                # Descend through the language level to the data entry.
+                while leaf & 0x80000000:
+                    first = next(entries(root + (leaf & 0x7FFFFFFF)), None)
+                    if first is None:
+                        break
+                    leaf = first[1]
+                if leaf & 0x80000000:
+                    continue
+                data_rva, data_size = struct.unpack_from("<II", self.bytes(root + leaf, 8))
+                found.setdefault(type_id, []).append(
+                    (name_id, self.bytes(self.offset_of(data_rva), data_size))
+                )
+        return found
+
+
+def version_strings(block):
+    """The fixed file info's versions and the string table of a VS_VERSIONINFO."""
+    strings = {}
+    fixed = None
+
+    def walk(offset, end, depth):
+        nonlocal fixed
+        while offset + 6 <= end:
+            length, value_length, value_type = struct.unpack_from("<HHH", block, offset)
+            if length == 0:
+                return
+            node_end = min(offset + length, end)
+            key_start = offset + 6
+            key_end = key_start
+            while key_end + 1 < node_end and block[key_end:key_end + 2] != b"\0\0":
+                key_end += 2
+            key = block[key_start:key_end].decode("utf-16-le", "replace")
+            value = (key_end + 2 + 3) & ~3
+            if depth == 0:
+                if value + 52 <= node_end and struct.unpack_from("<I", block, value)[0] == FIXED_FILE_INFO_SIGNATURE:
+                    fixed = struct.unpack_from("<IIII", block, value + 8)
+                walk((value + value_length + 3) & ~3, node_end, 1)
+            elif value_type == 1 and depth >= 3:
+                text = block[value:value + 2 * value_length].decode("utf-16-le", "replace")
+                strings[key] = text.rstrip("\0")
+            else:
+                children = value + (2 * value_length if value_type == 1 else value_length)
+                walk((children + 3) & ~3, node_end, depth + 1)
+            offset = (offset + length + 3) & ~3
+
+    walk(0, len(block), 0)
+    return fixed, strings
+
+
+def check_exe(data, version):
+    problems = []
+    try:
+        pe = PeFile(data)
+    except Problem as problem:
+        return [str(problem)]
+    if pe.machine != MACHINE_I386:
+        problems.append(f"qav2lnk.exe: machine {pe.machine:#x}, not i386 ({MACHINE_I386:#x})")
+    if pe.subsystem != SUBSYSTEM_WINDOWS_GUI:
+        problems.append(f"qav2lnk.exe: subsystem {pe.subsystem}, not the Windows GUI ({SUBSYSTEM_WINDOWS_GUI})")
+    if pe.time_stamp != 0:
+        problems.append(f"qav2lnk.exe: carries its link time ({pe.time_stamp}); a rebuild would differ")
+    try:
+        dlls = pe.imported_dlls()
+        if not dlls:
+            problems.append("qav2lnk.exe: imports nothing")
+        foreign = sorted(name for name in dlls if name.lower() not in SYSTEM_DLLS)
+        if foreign:
+            problems.append(f"qav2lnk.exe: imports DLLs Windows does not have: {', '.join(foreign)}")
+        resources = pe.resources()
+    except Problem as problem:
+        return problems + [str(problem)]
+    if not resources.get(RT_GROUP_ICON) or not resources.get(RT_ICON):
+        problems.append("qav2lnk.exe: has no icon group")
+    versions = resources.get(RT_VERSION)
+    if not versions:
+        problems.append("qav2lnk.exe: has no version resource")
+    else:
+        fixed, strings = version_strings(versions[0][1])
+        major, minor = (int(part) for part in version.split("."))
+        expected = (major << 16 | minor, 0)
+        if fixed is None:
+            problems.append("qav2lnk.exe: version resource without its fixed part")
+        elif (fixed[0], fixed[1]) != expected or (fixed[2], fixed[3]) != expected:
+            problems.append(f"qav2lnk.exe: fixed version {fixed}, not {version}")
+        for key in ("FileVersion", "ProductVersion"):
+            if strings.get(key) != version:
+                problems.append(f"qav2lnk.exe: {key} is {strings.get(key)!r}, not {version!r}")
+    return problems
+
+
+def check_readme(data, version):
+    problems = []
+    try:
+        text = data.decode("cp932")
+    except UnicodeDecodeError as error:
+        return [f"readme.txt: not Shift-JIS (code page 932): {error}"]
+    if any(byte >= 0x80 for byte in data):
+        try:
+            data.decode("utf-8")
+            problems.append("readme.txt: is UTF-8, not Shift-JIS")
+        except UnicodeDecodeError:
+            pass
+    if data.startswith(b"\xef\xbb\xbf"):
+        problems.append("readme.txt: starts with a UTF-8 byte order mark")
+    if text.replace("\r\n", "") .count("\n") or text.replace("\r\n", "").count("\r"):
+        problems.append("readme.txt: has line ends other than CRLF")
+    if not text.endswith("\r\n"):
+        problems.append("readme.txt: its last line has no line end")
+    if version not in text:
+        problems.append(f"readme.txt: does not name version {version}")
+    return problems
+
+
+def check_archive(zip_bytes, version):
+    try:
+        archive = zipfile.ZipFile(io.BytesIO(zip_bytes))
+    except zipfile.BadZipFile as error:
+        return [f"not a zip archive: {error}"]
+    names = archive.namelist()
+    if names != ["qav2lnk.exe", "readme.txt"]:
+        return [f"holds {names}, not ['qav2lnk.exe', 'readme.txt']"]
+    bad = archive.testzip()
+    if bad is not None:
+        return [f"{bad}: damaged in the archive"]
+    return check_exe(archive.read("qav2lnk.exe"), version) + check_readme(archive.read("readme.txt"), version)
+
+
+def check_rebuild(zip_bytes, exe_path, readme_path):
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import make_zip
+
+    with tempfile.TemporaryDirectory() as folder:
+        again = os.path.join(folder, "again.zip")
+        make_zip.main(["make_zip.py", again, exe_path, readme_path])
+        with open(again, "rb") as rebuilt:
+            if rebuilt.read() != zip_bytes:
+                return ["made again from the same inputs, the archive has other bytes"]
+    return []
+
+
+def main(argv):
+    if len(argv) not in (3, 5):
+        raise SystemExit("usage: check_zip.py ZIP VERSION [EXE README]")
+    zip_path, version = argv[1], argv[2]
+    with open(zip_path, "rb") as archive:
+        zip_bytes = archive.read()
+    problems = check_archive(zip_bytes, version)
+    if len(argv) == 5:
+        problems += check_rebuild(zip_bytes, argv[3], argv[4])
+    for problem in problems:
+        print(f"check_zip: {zip_path}: {problem}")
+    if problems:
+        return 1
+    print(f"check_zip: {zip_path}: a 32-bit GUI qav2lnk.exe {version} with its icon, system DLLs only; "
+          "readme.txt in Shift-JIS with CRLF; the same bytes when made again")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

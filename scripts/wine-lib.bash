@@ -1,0 +1,92 @@
+# Shared by the Wine scripts (sourced, not run): the environment every Wine call
+# gets, where a build's prefixes live, and the pool of prefixes that lets the
+# Windows tests run side by side.
+#
+# A build folder B (the folder with CMakeCache.txt) holds:
+#   B/wineprefix        the template, made once by scripts/wine-prefix; nothing
+#                       runs in it after that, so copying it is always safe
+#   B/wine-slots/N      copies of the template, one per test running at once;
+#                       N.lock is held (flock) by the run that uses slot N
+# A slot is exclusive: a window test may end every Wine process of its slot
+# (wineserver -k) without touching a neighbour. scripts/wine-clean B ends the
+# slots' servers and removes the slots and the servers' folders.
+
+qav2lnk_wine_env() {
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export LC_ALL=ja_JP.UTF-8
+}
+
+# The build folder that holds PATH: the nearest folder at or above it with a
+# CMakeCache.txt. Prints nothing when there is none.
+qav2lnk_build_dir_of() {
+  local dir
+  if [ -d "$1" ]; then dir=$(cd "$1" && pwd); else dir=$(cd "$(dirname "$1")" 2>/dev/null && pwd) || return 0; fi
+  while [ -n "$dir" ] && [ "$dir" != "/" ]; do
+    if [ -f "$dir/CMakeCache.txt" ]; then echo "$dir"; return 0; fi
+    dir=$(dirname "$dir")
+  done
+}
+
+# Makes DIR a prepared prefix: a copy of the build's template when TEMPLATE is
+# given (a copy takes a second, wineboot twenty), else a new one. Several
+# processes may ask at once; one makes it, the others wait.
+qav2lnk_prepare_prefix() {
+  local dir=$1 template=${2:-}
+  local here
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  if [ -z "$template" ]; then "$here/wine-prefix" "$dir"; return; fi
+  "$here/wine-prefix" "$template"
+  # A copy is ready when it was made from the template's recipe.
+  cmp -s "$dir/.qav2lnk-ready" "$template/.qav2lnk-ready" && return 0
+  mkdir -p "$(dirname "$dir")"
+  (
+    exec 8>"$dir.prepare-lock"
+    flock 8
+    cmp -s "$dir/.qav2lnk-ready" "$template/.qav2lnk-ready" && exit 0
+    rm -rf "$dir" "$dir.copying"
+    cp -a "$template" "$dir.copying"
+    # The template's server folder stays the template's: the copy gets one of
+    # its own on its first start, which scripts/wine-clean can then remove.
+    rm -f "$dir.copying/wineserver"
+    mv "$dir.copying" "$dir"
+  )
+}
+
+# Takes a free slot of the pool POOL (copied from TEMPLATE on first use) and
+# holds it until this shell ends. Sets QAV2LNK_SLOT (the prefix) and
+# QAV2LNK_SLOT_FD (the lock's descriptor: close it in every child that may
+# outlive the run, such as the wine server, or the slot stays taken).
+qav2lnk_take_slot() {
+  local pool=$1 template=$2 slot fd attempt
+  mkdir -p "$pool"
+  for attempt in $(seq 600); do
+    for slot in $(seq 0 63); do
+      exec {fd}>"$pool/$slot.lock"
+      if flock -n "$fd"; then
+        QAV2LNK_SLOT="$pool/$slot"
+        QAV2LNK_SLOT_FD=$fd
+        qav2lnk_prepare_prefix "$QAV2LNK_SLOT" "$template"
+        return 0
+      fi
+      exec {fd}>&-
+    done
+    sleep 0.5
+  done
+  echo "wine: no free slot in $pool" >&2
+  return 1
+}
+
+# The folder in the system's temporary folder where the server of PREFIX keeps
+# its socket, or nothing when it never had one. Debian's Wine names its parent
+# in PREFIX/wineserver; the folder itself is server-<device>-<inode>.
+qav2lnk_server_dir_of() {
+  local prefix=$1 parent
+  [ -f "$prefix/wineserver" ] || return 0
+  parent=$(head -c 200 "$prefix/wineserver")
+  case "$parent" in
+    /*) ;;
+    *) parent="/tmp/$parent" ;;
+  esac
+  printf '%s/server-%s-%x\n' "$parent" "$(stat -c '%D' "$prefix")" "$(stat -c '%i' "$prefix")"
+}
