@@ -64,7 +64,7 @@ int main() {
   std::vector<double> without;
   std::vector<double> with;
   std::int64_t calls = 0;
-  double longestGap = 0;  // seconds between two progress calls, or from the start to the first
+  std::vector<double> gaps;  // seconds between two progress calls, or from the start to the first
   for (int round = 0; round < kRounds; ++round) {
     const auto run = [&](bool withProgress) {
       const fs::path root = work / ("out-" + std::to_string(round) + (withProgress ? "-with" : "-without"));
@@ -78,7 +78,7 @@ int main() {
         Clock::time_point last = Clock::now();
         environment.Progress = [&](std::int64_t done, std::int64_t total) {
           ++roundCalls;
-          longestGap = std::max(longestGap, SecondsSince(last));
+          gaps.push_back(SecondsSince(last));
           last = Clock::now();
           longRun.Progress(done, total);
         };
@@ -100,9 +100,12 @@ int main() {
               withSeconds, withSeconds / withoutSeconds);
   // Messages are processed at the first call after each interval: the
   // longest time without them is at most the interval plus the longest gap.
-  std::printf("  %lld progress calls a run, the longest gap between two %.0f ms; messages every %llu ms at most,\n"
-              "  so at the latest every %.0f ms (goal <= 100 ms)\n",
-              static_cast<long long>(calls), longestGap * 1000,
+  std::sort(gaps.begin(), gaps.end());
+  const double longestGap = gaps.empty() ? 0 : gaps.back();
+  const double gap99 = gaps.empty() ? 0 : gaps[gaps.size() * 99 / 100];
+  std::printf("  %lld progress calls a run, gaps between two: median %.0f ms, 99th percentile %.0f ms, longest %.0f ms;\n"
+              "  messages every %llu ms at most, so at the latest every %.0f ms (goal <= 100 ms)\n",
+              static_cast<long long>(calls), Median(gaps) * 1000, gap99 * 1000, longestGap * 1000,
               static_cast<unsigned long long>(toolkit::TLongRun::kMessageIntervalMs),
               static_cast<double>(toolkit::TLongRun::kMessageIntervalMs) + longestGap * 1000);
   fs::remove_all(work, ignored);

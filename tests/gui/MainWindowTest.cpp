@@ -483,12 +483,16 @@ class MainWindowLongRun : public MainWindow {
   bool Running() const { return product_->Dialogs().empty() && !IsWindowEnabled(form_); }
 
   // Every caption seen until the run ends (a dialog opens or the form is
-  // enabled again). Each read is a WM_GETTEXT the program must answer.
+  // enabled again). Each read is a WM_GETTEXT the program must answer during
+  // the run; one left unanswered as the run ends is not counted, since the
+  // program may then be busy making an error box.
   std::vector<std::wstring> CaptionsUntilTheRunEnds() {
     std::vector<std::wstring> captions;
     WaitUntil([&] {
-      captions.push_back(WindowText(form_));
-      return !Running();
+      std::wstring caption = WindowText(form_);
+      const bool running = Running();
+      if (running || !caption.empty()) captions.push_back(std::move(caption));
+      return !running;
     }, 120s);
     return captions;
   }
