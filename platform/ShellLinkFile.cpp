@@ -1,6 +1,5 @@
 #include "platform/ShellLinkFile.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <limits>
