@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // Multiples of the number of sides compared.
-constexpr int kTypicalRounds = 6;
+constexpr int kTypicalRounds = 3;
 constexpr int kLongTextRounds = 6;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -158,20 +158,11 @@ struct Side {
   bool writesTheOutput = true;  // checked to have written every file
 };
 
-// Writes out what the file system still holds in memory, so that a side does
-// not pay for the writing or removal of another.
-void SettleFileSystem(const fs::path& work) {
-  const int fd = ::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::syncfs(fd);
-  ::close(fd);
-}
-
-// Runs every side once per round, each into a folder of its own, settling the
-// file system before each run. The sides take turns at going first (with a
-// number of rounds that is a multiple of the number of sides, each side runs
-// as often in each place); each round's output is removed only after all
-// sides have run.
+// Runs every side once per round, each into a folder of its own. The file
+// system pays later for files just written and removed, so the sides take
+// turns at going first (with a number of rounds that is a multiple of the
+// number of sides, each side runs as often in each place); each round's output
+// is removed only after all sides have run.
 void RunRounds(const fs::path& work, std::vector<Side>& sides, int rounds, std::size_t expectedFiles, int& result) {
   for (int round = 0; round < rounds; ++round) {
     std::vector<std::pair<fs::path, const Side*>> roots;
@@ -179,7 +170,6 @@ void RunRounds(const fs::path& work, std::vector<Side>& sides, int rounds, std::
       const std::size_t index = (turn + static_cast<std::size_t>(round)) % sides.size();
       Side& side = sides[index];
       const fs::path root = work / ("out-" + std::to_string(round) + "-" + std::to_string(index));
-      SettleFileSystem(work);
       const auto start = Clock::now();
       side.run(root);
       side.seconds.push_back(SecondsSince(start));

@@ -1,10 +1,8 @@
 #include "platform/ShellLinkFile.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <limits>
-#include <optional>
 #include <vector>
 
 // Layout written (all numbers little-endian; offsets in hexadecimal):
@@ -90,8 +88,8 @@ constexpr std::array<unsigned char, 16> kMyComputerClsid = {0xE0, 0x4F, 0xD0, 0x
 
 class ByteWriter {
  public:
-  // A shortcut's file is a few hundred bytes: one allocation, not a growing series.
-  explicit ByteWriter(std::size_t capacity = 512) { bytes_.reserve(capacity); }
+  // Room for the whole file: one allocation, not a growing series.
+  explicit ByteWriter(std::size_t capacity) { bytes_.reserve(capacity); }
   void U8(unsigned value) { bytes_.push_back(static_cast<char>(value & 0xFF)); }
   void U16LE(std::size_t value) {
     const char bytes[2] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
@@ -128,6 +126,14 @@ class ByteWriter {
       out[2 * i + 1] = '\0';
     }
   }
+  void PatchU16LE(std::size_t at, std::size_t value) {
+    bytes_[at] = static_cast<char>(value & 0xFF);
+    bytes_[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+  }
+  void PatchU32LE(std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes_[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  }
+  void Truncate(std::size_t size) { bytes_.resize(size); }
   std::size_t Size() const { return bytes_.size(); }
   std::string& Data() { return bytes_; }
 
@@ -256,27 +262,44 @@ void WriteFileEntryItem(ByteWriter& out, const Component& component, const AnsiC
   out.U16LE(blockOffset);
 }
 
-// The items and terminator, or nothing when they do not fit the size field.
-std::optional<std::string> BuildIdList(const Target& target, const AnsiCodePageFunctions& codePage) {
-  ByteWriter items;
-  items.U16LE(0x14);
-  items.U8(0x1F);
-  items.U8(0x50);
-  items.Bytes(kMyComputerClsid);
-  items.U16LE(0x19);
-  items.U8(0x2F);
-  items.U8(static_cast<unsigned char>(target.driveLetter));
-  items.Bytes(":\\");
-  items.Zeros(19);
+// Room for the ID list of `target` when each component's long name has no
+// more UTF-16 units than it has bytes (so in CP932): the size field, the root
+// and volume items, each file entry and the terminator.
+std::size_t IdListBytesHint(const Target& target) {
+  std::size_t bytes = 2 + 0x14 + 0x19 + 2;
+  for (const Component& component : target.components) bytes += 0x2A + 3 * component.ansi.size();
+  return bytes;
+}
+
+// The size field, the items and the terminator, written where `out` ends;
+// false, with `out` as it was, when they do not fit the size field.
+bool WriteIdList(ByteWriter& out, const Target& target, const AnsiCodePageFunctions& codePage) {
+  const std::size_t sizeField = out.Size();
+  const auto fail = [&] {
+    out.Truncate(sizeField);
+    return false;
+  };
+  out.U16LE(0);  // the size, once known
+  out.U16LE(0x14);
+  out.U8(0x1F);
+  out.U8(0x50);
+  out.Bytes(kMyComputerClsid);
+  out.U16LE(0x19);
+  out.U8(0x2F);
+  out.U8(static_cast<unsigned char>(target.driveLetter));
+  out.Bytes(":\\");
+  out.Zeros(19);
   for (const Component& component : target.components) {
     // A component this long could not be counted by its 16-bit item size.
-    if (component.ansi.size() > 0xFFFF) return std::nullopt;
-    WriteFileEntryItem(items, component, codePage);
-    if (items.Size() > 0xFFFF) return std::nullopt;
+    if (component.ansi.size() > 0xFFFF) return fail();
+    WriteFileEntryItem(out, component, codePage);
+    if (out.Size() - (sizeField + 2) > 0xFFFF) return fail();
   }
-  items.U16LE(0);
-  if (items.Size() > 0xFFFF) return std::nullopt;
-  return std::move(items.Data());
+  out.U16LE(0);
+  const std::size_t listBytes = out.Size() - (sizeField + 2);
+  if (listBytes > 0xFFFF) return fail();
+  out.PatchU16LE(sizeField, listBytes);
+  return true;
 }
 
 constexpr std::uint32_t kLinkInfoHeaderBytes = 0x1C;
@@ -316,19 +339,18 @@ std::string SerializeShellLink(const ShellLinkProperties& properties, const Ansi
   const Utf16Text arguments(UpToZero(properties.Arguments), codePage, kMaxLinkTextUnits);
   const Utf16Text iconFile(UpToZero(properties.IconFile), codePage, kMaxLinkTextUnits);
   const Utf16Text* const texts[] = {&workingDir, &arguments, &iconFile};
-  std::optional<std::string> idList;
-  if (target.form == TargetForm::DrivePath) idList = BuildIdList(target, codePage);
 
+  // The ID list's flag is set once the list is known to fit.
   std::uint32_t flags = kIsUnicode;
-  if (idList) flags |= kHasIdList;
   if (target.form != TargetForm::Empty) flags |= kHasLinkInfo;
   if (!workingDir.Empty()) flags |= kHasWorkingDir;
   if (!arguments.Empty()) flags |= kHasArguments;
   if (!iconFile.Empty()) flags |= kHasIconLocation;
 
   // The whole file's size, so that long texts are not copied on the way.
+  constexpr std::size_t kFlagsOffset = 0x14;
   std::size_t fileBytes = 0x4C + 4;
-  if (idList) fileBytes += 2 + idList->size();
+  if (target.form == TargetForm::DrivePath) fileBytes += IdListBytesHint(target);
   if (target.form != TargetForm::Empty) fileBytes += LinkInfoBytes(target);
   for (const Utf16Text* text : texts) fileBytes += text->Empty() ? 0 : 2 + 2 * text->Units();
 
@@ -343,9 +365,8 @@ std::string SerializeShellLink(const ShellLinkProperties& properties, const Ansi
   out.U32LE(properties.ShowCommand);
   out.U16LE(0);   // hot key
   out.Zeros(10);  // reserved
-  if (idList) {
-    out.U16LE(idList->size());
-    out.Bytes(*idList);
+  if (target.form == TargetForm::DrivePath && WriteIdList(out, target, codePage)) {
+    out.PatchU32LE(kFlagsOffset, flags | kHasIdList);
   }
   if (target.form != TargetForm::Empty) WriteLinkInfo(out, target);
   for (const Utf16Text* text : texts) {

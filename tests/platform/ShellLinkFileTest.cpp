@@ -298,6 +298,28 @@ TEST(ShellLinkFile, LeavesOutAnIdListTooLongForItsSizeField) {
   EXPECT_EQ(fits.idList->back().primaryName, std::string(1000, 'q'));
 }
 
+// One file entry of n ASCII bytes (n even) makes a list of 87 + 3n bytes:
+// the root and volume items, the entry (its name padded, its long name in
+// UTF-16) and the terminator.
+TEST(ShellLinkFile, WritesAnIdListOfExactlyTheLargestSize) {
+  ShellLinkProperties properties;
+  properties.Path = "C:\\" + std::string(21816, 'x');
+  const std::string bytes = Serialize(properties);
+  const LinkFile file = ParseLinkFile(bytes);
+  ASSERT_TRUE(file.idList.has_value());
+  EXPECT_EQ(static_cast<unsigned char>(bytes[0x4C]) | static_cast<unsigned char>(bytes[0x4D]) << 8, 0xFFFF);
+  EXPECT_EQ(file.idList->back().primaryName, std::string(21816, 'x'));
+  EXPECT_EQ(file.flags, 0x83u);
+  EXPECT_EQ(file.trailingBytes, 0u);
+
+  properties.Path += "x";  // one byte more: 0x10000 bytes
+  const LinkFile tooLong = ParseLinkFile(Serialize(properties));
+  EXPECT_FALSE(tooLong.idList.has_value());
+  EXPECT_EQ(tooLong.flags, 0x82u);
+  ASSERT_TRUE(tooLong.linkInfo.has_value());
+  EXPECT_EQ(tooLong.linkInfo->localBasePath, properties.Path);
+}
+
 namespace {
 
 // A text of `bytes` bytes made of `piece` repeated.
