@@ -125,7 +125,9 @@ class MainWindow : public testing::Test {
     return WaitForDialog(IsFileDialog);
   }
 
-  void WaitForIdle() { ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product_, form_); })) << "the run did not end"; }
+  // Generous: a long run under Wine, with other test programs beside it, can
+  // take half a minute; the wait ends as soon as the run does.
+  void WaitForIdle() { ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product_, form_); }, 180s)) << "the run did not end"; }
 
   HWND WaitForMessageBox() { return WaitForDialog(IsMessageBox); }
 
