@@ -65,7 +65,10 @@ class ReadOnlyFile {
   std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t byteCount) const;
 
  private:
+  // Windows' INVALID_HANDLE_VALUE (not NULL), and no descriptor on posix.
+  static constexpr std::intptr_t kNoHandle = -1;
   explicit ReadOnlyFile(std::intptr_t handle) noexcept : handle_(handle) {}
+  // Each implementation closes its own kind of handle.
   void Close() noexcept;
   std::intptr_t handle_;
 };

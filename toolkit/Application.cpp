@@ -2,8 +2,7 @@
 
 #include <commctrl.h>
 
-#include <vector>
-
+#include "platform/Platform.h"
 #include "toolkit/ErrorText.h"
 #include "toolkit/Form.h"
 
@@ -12,13 +11,8 @@ namespace toolkit {
 namespace {
 
 std::wstring ExecutablePathWide() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return {};
-    if (length < buffer.size()) return std::wstring(buffer.data(), length);
-    buffer.resize(buffer.size() * 2);
-  }
+  const std::u16string path = platform::ExecutablePath();
+  return std::wstring(path.begin(), path.end());
 }
 
 HICON LoadIconOfSize(HINSTANCE instance, int resourceId, int widthMetric, int heightMetric) {

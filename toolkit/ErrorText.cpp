@@ -7,6 +7,7 @@
 
 #include "platform/Error.h"
 #include "platform/Text.h"
+#include "platform/win32/ComError.h"
 
 namespace toolkit {
 
@@ -17,11 +18,9 @@ std::wstring ToWide(const std::u16string& text) { return std::wstring(text.begin
 // The system's own text for a Win32 error code, without its closing line
 // break; empty when it has none.
 std::wstring SystemText(int code) {
-  wchar_t buffer[512];
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                static_cast<DWORD>(code), 0, buffer, sizeof buffer / sizeof buffer[0], nullptr);
-  while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n')) --length;
-  return std::wstring(buffer, length);
+  std::u16string text = platform::SystemText(static_cast<unsigned long>(code));
+  while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n')) text.pop_back();
+  return ToWide(text);
 }
 
 }  // namespace

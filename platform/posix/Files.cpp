@@ -16,7 +16,6 @@
 namespace platform {
 
 namespace {
-constexpr std::intptr_t kNoHandle = -1;
 
 // The files this process holds open for reading, by device and inode. Windows
 // refuses to replace a file that is open without sharing; posix would not, so
@@ -60,19 +59,6 @@ ReadOnlyFile ReadOnlyFile::Open(const std::u16string& path) {
   Hold(info);
   return ReadOnlyFile(fd);
 }
-
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    other.handle_ = kNoHandle;
-  }
-  return *this;
-}
-
-ReadOnlyFile::~ReadOnlyFile() { Close(); }
 
 void ReadOnlyFile::Close() noexcept {
   if (handle_ == kNoHandle) return;

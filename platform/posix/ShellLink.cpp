@@ -1,98 +1,15 @@
 // The posix build's shell link object: it keeps the properties the way the
-// Windows object does and writes the file itself (platform/ShellLinkFile.h).
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
+// Windows object does and writes the file itself (linkfile/ShellLinkFile.h).
 #include <string>
 
+#include "linkfile/ShellLinkFile.h"
 #include "platform/Platform.h"
-#include "platform/ShellLinkFile.h"
 #include "platform/posix/NativePath.h"
-#include "platform/Text.h"
+#include "platform/posix/WholeFile.h"
 
 namespace platform {
 
 namespace {
-
-// Closes a descriptor and removes the file being written unless it was kept.
-class TemporaryFile {
- public:
-  TemporaryFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    Close();
-    if (!kept_) ::unlink(path_.c_str());
-  }
-  int Fd() const { return fd_; }
-  const std::string& Path() const { return path_; }
-  bool Close() {
-    if (fd_ < 0) return true;
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
-    return closed;
-  }
-  void Keep() { kept_ = true; }
-
- private:
-  int fd_;
-  std::string path_;
-  bool kept_ = false;
-};
-
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
-
-// Writes `bytes` to `path` as a whole or not at all: the bytes go to a new file
-// beside it, which then replaces `path` in one step. A failure leaves an
-// existing file at `path` as it was and no temporary file behind.
-bool ReplaceFile(const std::string& path, const std::string& bytes) {
-  static std::atomic<unsigned> counter{0};
-  const auto slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    // A short name of its own, so a long shortcut name cannot make it too long.
-    const std::string temporary = folder + ".qav2lnk-" + std::to_string(::getpid()) + "-" +
-                                  std::to_string(counter.fetch_add(1)) + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return false;  // e.g. the folder does not exist
-    }
-    TemporaryFile file(fd, temporary);
-    if (!WriteAll(file.Fd(), bytes) || !file.Close()) return false;
-    if (::rename(file.Path().c_str(), path.c_str()) != 0) return false;
-    file.Keep();
-    return true;
-  }
-  return false;
-}
-
-// Writes `bytes` to `path` as a whole or not at all. A new file is written in
-// place (removed again if the write fails), which saves a rename per
-// shortcut; an existing one is replaced through a temporary file.
-bool SaveFile(const std::string& path, const std::string& bytes) {
-  if (IsHeldOpen(path)) return false;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == EEXIST && ReplaceFile(path, bytes);
-  TemporaryFile file(fd, path);
-  if (!WriteAll(file.Fd(), bytes) || !file.Close()) return false;
-  file.Keep();
-  return true;
-}
 
 std::string TextOf(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
 
@@ -109,11 +26,11 @@ class PosixShellLink final : public ShellLink {
   bool Save(const std::u16string& path) override {
     const std::string hostPath = ToNativePath(path);
     if (hostPath.empty()) return false;
-    return SaveFile(hostPath, SerializeShellLink(properties_, {AnsiToUtf16, IsLeadByte, true}));
+    return SaveWholeFile(hostPath, linkfile::SerializeShellLink(properties_, {AnsiToUtf16, IsLeadByte, true}));
   }
 
  private:
-  ShellLinkProperties properties_;
+  linkfile::ShellLinkProperties properties_;
 };
 
 }  // namespace

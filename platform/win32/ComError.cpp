@@ -25,12 +25,13 @@ std::string ComErrorMessage(long code, std::u16string_view systemText) {
   return std::string("OLE エラー ") + digits;
 }
 
-std::string ComErrorMessage(long code) {
+std::u16string SystemText(unsigned long code) {
   wchar_t buffer[512];
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(code),
-                     0, buffer, static_cast<DWORD>(sizeof buffer / sizeof buffer[0]), nullptr);
-  return ComErrorMessage(code, std::u16string_view(reinterpret_cast<const char16_t*>(buffer), length));
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                      buffer, static_cast<DWORD>(sizeof buffer / sizeof buffer[0]), nullptr);
+  return std::u16string(reinterpret_cast<const char16_t*>(buffer), length);
 }
+
+std::string ComErrorMessage(long code) { return ComErrorMessage(code, SystemText(static_cast<unsigned long>(code))); }
 
 }  // namespace platform

@@ -6,6 +6,10 @@
 
 namespace platform {
 
+// The system's own text for a Win32 or COM error code as it gives it, line
+// breaks and all; empty when it has none.
+std::u16string SystemText(unsigned long code);
+
 // The system's text for a code with its trailing blanks, line breaks and full
 // stops removed ("Class not registered.\r\n" gives "Class not registered").
 std::string CleanSystemMessage(std::u16string_view text);

@@ -8,8 +8,9 @@
 namespace platform {
 
 namespace {
-// CreateFile's "no handle" is INVALID_HANDLE_VALUE, not NULL.
-const std::intptr_t kNoHandle = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+// CreateFile's "no handle" is INVALID_HANDLE_VALUE, not NULL: the class's
+// kNoHandle is its value.
+static_assert(sizeof(std::intptr_t) == sizeof(HANDLE));
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
@@ -23,19 +24,6 @@ ReadOnlyFile ReadOnlyFile::Open(const std::u16string& path) {
   if (file == INVALID_HANDLE_VALUE) throw FileOpenError(path);
   return ReadOnlyFile(reinterpret_cast<std::intptr_t>(file));
 }
-
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    other.handle_ = kNoHandle;
-  }
-  return *this;
-}
-
-ReadOnlyFile::~ReadOnlyFile() { Close(); }
 
 void ReadOnlyFile::Close() noexcept {
   if (handle_ != kNoHandle) CloseHandle(AsHandle(handle_));

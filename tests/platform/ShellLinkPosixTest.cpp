@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/Platform.h"
-#include "platform/ShellLinkFile.h"
+#include "linkfile/ShellLinkFile.h"
 #include "platform/Text.h"
 #include "tests/support/TempFolder.h"
 
@@ -57,7 +57,7 @@ TEST(PosixShellLink, WritesTheSerialisedPropertiesOfItsSetters) {
   link->SetIconLocation("C:\\Tools\\icons.dll", 3);
   EXPECT_TRUE(link->Save(folder.Path() + u"\\calc.lnk"));
 
-  platform::ShellLinkProperties expected;
+  linkfile::ShellLinkProperties expected;
   expected.Path = "C:\\Tools\\calc.exe";
   expected.Arguments = "-x foo";
   expected.WorkingDirectory = "C:\\Tools";
@@ -65,7 +65,7 @@ TEST(PosixShellLink, WritesTheSerialisedPropertiesOfItsSetters) {
   expected.IconIndex = 3;
   expected.ShowCommand = 7;
   EXPECT_EQ(testsupport::ReadFileBytes(folder.Path() + u"\\calc.lnk"),
-            platform::SerializeShellLink(expected, {platform::AnsiToUtf16, platform::IsLeadByte}));
+            linkfile::SerializeShellLink(expected, {platform::AnsiToUtf16, platform::IsLeadByte}));
 }
 
 TEST(PosixShellLink, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {

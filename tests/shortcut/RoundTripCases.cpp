@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ShellLinkFile.h"
+#include "linkfile/ShellLinkFile.h"
 #include "tests/support/TempFolder.h"
 
 namespace shortcuttest {
@@ -21,12 +21,12 @@ class SerializingLink final : public platform::ShellLink {
   }
   bool Save(const std::u16string& path) override {
     testsupport::WriteFileBytes(path,
-                                platform::SerializeShellLink(properties_, {platform::AnsiToUtf16, platform::IsLeadByte}));
+                                linkfile::SerializeShellLink(properties_, {platform::AnsiToUtf16, platform::IsLeadByte}));
     return true;
   }
 
  private:
-  platform::ShellLinkProperties properties_;
+  linkfile::ShellLinkProperties properties_;
 };
 
 }  // namespace

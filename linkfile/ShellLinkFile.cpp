@@ -1,4 +1,4 @@
-#include "platform/ShellLinkFile.h"
+#include "linkfile/ShellLinkFile.h"
 
 #include <array>
 #include <bit>
@@ -67,7 +67,7 @@
 // (a path of tens of thousands of characters) is left out; LinkInfo still
 // carries the path.
 
-namespace platform {
+namespace linkfile {
 
 namespace {
 
@@ -378,4 +378,4 @@ std::string SerializeShellLink(const ShellLinkProperties& properties, const Ansi
   return std::move(out.Data());
 }
 
-}  // namespace platform
+}  // namespace linkfile

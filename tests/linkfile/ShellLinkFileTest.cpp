@@ -1,4 +1,4 @@
-#include "platform/ShellLinkFile.h"
+#include "linkfile/ShellLinkFile.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +10,19 @@
 #include "platform/Platform.h"
 #include "tests/support/LinkFileReader.h"
 
-using platform::ShellLinkProperties;
+using linkfile::ShellLinkProperties;
 using testsupport::LinkFile;
 using testsupport::ParseLinkFile;
 
 namespace {
 
 // As the posix build's shell link object passes it.
-const platform::AnsiCodePageFunctions kCp932{platform::AnsiToUtf16, platform::IsLeadByte, true};
+const linkfile::AnsiCodePageFunctions kCp932{platform::AnsiToUtf16, platform::IsLeadByte, true};
 // The same code page with every text through the converter.
-const platform::AnsiCodePageFunctions kCp932Converted{platform::AnsiToUtf16, platform::IsLeadByte, false};
+const linkfile::AnsiCodePageFunctions kCp932Converted{platform::AnsiToUtf16, platform::IsLeadByte, false};
 
 std::string Serialize(const ShellLinkProperties& properties) {
-  return platform::SerializeShellLink(properties, kCp932);
+  return linkfile::SerializeShellLink(properties, kCp932);
 }
 
 std::string FromHex(const std::vector<const char*>& lines) {
@@ -235,7 +235,7 @@ TEST(ShellLinkFile, CutsTextsAtTheLimitOfTheirCount) {
   properties.IconFile = "C:\\i.ico";
   const LinkFile file = ParseLinkFile(Serialize(properties));
   ASSERT_TRUE(file.workingDir && file.arguments && file.iconLocation);
-  EXPECT_EQ(file.workingDir->value, std::u16string(platform::kMaxLinkTextUnits, u'w'));
+  EXPECT_EQ(file.workingDir->value, std::u16string(linkfile::kMaxLinkTextUnits, u'w'));
   EXPECT_EQ(file.arguments->value.size(), 0xFFFFu) << "a text of exactly the limit stays whole";
   EXPECT_EQ(file.iconLocation->value, u"C:\\i.ico");
   EXPECT_TRUE(file.hasTerminalBlock);
@@ -244,7 +244,7 @@ TEST(ShellLinkFile, CutsTextsAtTheLimitOfTheirCount) {
 
 TEST(ShellLinkFile, NeverCutsASurrogatePair) {
   // A code page of our own in which "E" stands for U+1F600, two UTF-16 units.
-  const platform::AnsiCodePageFunctions wide{
+  const linkfile::AnsiCodePageFunctions wide{
       [](std::string_view ansi) {
         std::u16string out;
         for (const char c : ansi) {
@@ -259,14 +259,14 @@ TEST(ShellLinkFile, NeverCutsASurrogatePair) {
       [](unsigned char) { return false; }};
   ShellLinkProperties properties;
   properties.Arguments = std::string(40000, 'E');  // unit 65535 would be a high surrogate
-  const LinkFile file = ParseLinkFile(platform::SerializeShellLink(properties, wide));
+  const LinkFile file = ParseLinkFile(linkfile::SerializeShellLink(properties, wide));
   ASSERT_TRUE(file.arguments.has_value());
-  EXPECT_EQ(file.arguments->value.size(), platform::kMaxLinkTextUnits - 1);
+  EXPECT_EQ(file.arguments->value.size(), linkfile::kMaxLinkTextUnits - 1);
   EXPECT_EQ(file.arguments->value.back(), 0xDE00) << "ends on a whole character";
 
   properties.Arguments = "E";
   properties.Path = "C:\\E";
-  const LinkFile small = ParseLinkFile(platform::SerializeShellLink(properties, wide));
+  const LinkFile small = ParseLinkFile(linkfile::SerializeShellLink(properties, wide));
   ASSERT_TRUE(small.arguments.has_value());
   EXPECT_EQ(small.arguments->count, 2) << "counted in code units, not characters";
   ASSERT_TRUE(small.idList.has_value());
@@ -381,8 +381,8 @@ class ShellLinkFileSameBytes : public testing::TestWithParam<SameBytesCase> {};
 // one the code page's converter gives.
 TEST_P(ShellLinkFileSameBytes, WidenedAsciiGivesTheConvertersBytes) {
   const ShellLinkProperties& properties = GetParam().properties;
-  const std::string widened = platform::SerializeShellLink(properties, kCp932);
-  const std::string converted = platform::SerializeShellLink(properties, kCp932Converted);
+  const std::string widened = linkfile::SerializeShellLink(properties, kCp932);
+  const std::string converted = linkfile::SerializeShellLink(properties, kCp932Converted);
   EXPECT_EQ(widened.size(), converted.size());
   EXPECT_TRUE(widened == converted) << "first difference at byte "
                                     << std::mismatch(widened.begin(), widened.end(), converted.begin()).first -

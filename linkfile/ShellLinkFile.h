@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace linkfile {
 
 // The ANSI code page as the writer sees it: callers pass platform::AnsiToUtf16
 // and platform::IsLeadByte, tests may pass their own.
@@ -41,4 +41,4 @@ inline constexpr std::size_t kMaxLinkTextUnits = 0xFFFF;
 // The whole file for `properties`.
 std::string SerializeShellLink(const ShellLinkProperties& properties, const AnsiCodePageFunctions& codePage);
 
-}  // namespace platform
+}  // namespace linkfile
