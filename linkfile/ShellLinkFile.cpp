@@ -205,6 +205,11 @@ bool IsSeparator(char byte) { return byte == '\\' || byte == '/'; }
 
 bool IsAsciiLetter(char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
 
+// A byte below 0x80 that stands for itself is a character of its own.
+bool IsLeadByte(unsigned char byte, const AnsiCodePageFunctions& codePage) {
+  return (byte >= 0x80 || !codePage.AsciiIsItself) && codePage.IsLeadByte(byte);
+}
+
 Target Classify(std::string_view path, const AnsiCodePageFunctions& codePage) {
   if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
   Target target;
@@ -221,7 +226,7 @@ Target Classify(std::string_view path, const AnsiCodePageFunctions& codePage) {
     if (IsSeparator(path[i])) {
       if (i > start) components.push_back({path.substr(start, i - start), true});
       start = ++i;
-    } else if (codePage.IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+    } else if (IsLeadByte(static_cast<unsigned char>(path[i]), codePage) && i + 1 < path.size()) {
       i += 2;
     } else {
       ++i;
