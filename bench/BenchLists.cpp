@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "tests/support/ListFileBuilder.h"
+#include "text/Text.h"
 
 namespace bench {
 
@@ -58,9 +59,7 @@ std::int64_t WriteBenchList(const std::string& hostPath, BenchListShape shape) {
 }
 
 std::u16string ProgramPathOf(const std::filesystem::path& hostPath) {
-  std::u16string path = hostPath.u16string();
-  std::replace(path.begin(), path.end(), u'/', u'\\');
-  return path;
+  return text::ProgramPathOfNative(hostPath.string());
 }
 
 }  // namespace bench

@@ -21,7 +21,7 @@ struct BenchListShape {
 // and icons, and unique names within their group.
 std::int64_t WriteBenchList(const std::string& hostPath, BenchListShape shape);
 
-// The program's form of a host path: UTF-16 with "\" for "/".
+// The program's form of a Linux path (for the native benchmarks).
 std::u16string ProgramPathOf(const std::filesystem::path& hostPath);
 
 }  // namespace bench

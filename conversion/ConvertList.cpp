@@ -6,7 +6,7 @@
 #include "conversion/FileNames.h"
 #include "listfile/ListReader.h"
 #include "platform/Platform.h"
-#include "platform/Text.h"
+#include "text/Text.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ class ListConverter final : public IListConsumer {
 UnsavedShortcutsError::UnsavedShortcutsError(int count, const std::u16string& firstPath)
     : Error(UnsavedText(count), firstPath), count_(count) {}
 
-UnsavedShortcutsError::UnsavedShortcutsError(const platform::Error& endedBy, int count,
+UnsavedShortcutsError::UnsavedShortcutsError(const errors::Error& endedBy, int count,
                                              const std::u16string& firstPath)
     : Error(FirstOfTwo(endedBy.Message()), UnsavedText(count), firstPath), count_(count) {}
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Error.h"
+#include "errors/Error.h"
 #include "shortcut/MakeShortcut.h"
 
 // Which item field is tried first for a shortcut's file name.
@@ -33,11 +33,11 @@ TConversionEnvironment DefaultConversionEnvironment();
 // full disk, a file in the way). Raised when the run ends, after everything
 // that could be written was written. When a damaged list ended the run, the
 // message says that first, then this.
-class UnsavedShortcutsError : public platform::Error {
+class UnsavedShortcutsError : public errors::Error {
  public:
   UnsavedShortcutsError(int count, const std::u16string& firstPath);
   // Both in one message: `endedBy` (the list's format error), then the count.
-  UnsavedShortcutsError(const platform::Error& endedBy, int count, const std::u16string& firstPath);
+  UnsavedShortcutsError(const errors::Error& endedBy, int count, const std::u16string& firstPath);
   int Count() const noexcept { return count_; }
 
  private:

@@ -25,6 +25,7 @@
 #include "listfile/ListBytes.h"
 #include "listfile/ListReader.h"
 #include "platform/Platform.h"
+#include "text/Text.h"
 
 namespace fs = std::filesystem;
 
@@ -45,8 +46,8 @@ class Sandbox {
     top_ = base / ("qav2lnk-conversion-fuzz-" + std::to_string(::getpid()));
     fs::remove_all(top_, error);
     fs::create_directories(Root());
-    root_ = ProgramPath(Root());
-    list_ = ProgramPath(List());
+    root_ = text::ProgramPathOfNative(Root().string());
+    list_ = text::ProgramPathOfNative(List().string());
   }
   ~Sandbox() {
     std::error_code ignored;
@@ -89,13 +90,6 @@ class Sandbox {
   }
 
  private:
-  static std::u16string ProgramPath(const fs::path& path) {
-    std::u16string program = path.u16string();
-    for (char16_t& c : program) {
-      if (c == u'/') c = u'\\';
-    }
-    return program;
-  }
 
   static void ExpectOnly(const fs::path& folder, const std::set<std::string>& names) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {

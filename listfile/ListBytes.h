@@ -18,7 +18,7 @@ class IListBytes {
   // The list's size in bytes, taken once at the start of a scan.
   virtual std::int64_t Size() const = 0;
   // Reads up to `byteCount` bytes at `offset` into `buffer`; returns how many
-  // were read, fewer only at the end. Throws platform::Error on a read error.
+  // were read, fewer only at the end. Throws errors::Error on a read error.
   virtual std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t byteCount) const = 0;
 };
 

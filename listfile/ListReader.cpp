@@ -104,7 +104,7 @@ class ListCursor {
     try {
       window_.resize(kWindowBytes);
     } catch (const std::bad_alloc&) {
-      throw platform::OutOfMemoryError();
+      throw errors::OutOfMemoryError();
     }
   }
 
@@ -203,7 +203,7 @@ class ListCursor {
         left -= piece;
       }
     } catch (const std::bad_alloc&) {
-      throw platform::OutOfMemoryError();
+      throw errors::OutOfMemoryError();
     }
     Skip(5);
   }
@@ -232,7 +232,7 @@ class ListCursor {
     const std::size_t got = source_.ReadAt(position_, window_.data(), want);
     // The size was taken at the start; a file that has since shrunk cannot be
     // read as it was measured, and zeros must not stand in for its bytes.
-    if (got < byteCount) throw platform::Error("ファイルを読めません");
+    if (got < byteCount) throw errors::Error("ファイルを読めません");
     windowEnd_ = windowStart_ + static_cast<std::int64_t>(got);
     consumer_.OnProgress(windowStart_, fileBytes_);
   }
@@ -338,7 +338,7 @@ class ListScanner {
     try {
       text.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(byteCount));
     } catch (const std::bad_alloc&) {
-      throw platform::OutOfMemoryError();
+      throw errors::OutOfMemoryError();
     }
   }
 

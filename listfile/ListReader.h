@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Error.h"
+#include "errors/Error.h"
 
 // One launcher item, as the reader yields it. Texts are the file's bytes (ANSI
 // code page), unchanged.
@@ -38,15 +38,15 @@ class IListConsumer {
 // A list file that is damaged: a header, record or text running past its end,
 // a record too short for its fields, or lengths that lead the scan astray. Raised after everything before the
 // damage has been yielded.
-class ListFormatError : public platform::Error {
+class ListFormatError : public errors::Error {
  public:
   explicit ListFormatError(const std::u16string& path) : Error("ファイル %s の形式が正しくありません", path) {}
 };
 
 // Scans the list file at `path` once from its start and yields its groups
-// and items to `consumer`. Throws platform::FileOpenError when the file cannot
+// and items to `consumer`. Throws errors::FileOpenError when the file cannot
 // be opened, ListFormatError when it is malformed (also, before yielding
-// anything, when it is 2 GiB or larger), platform::OutOfMemoryError
+// anything, when it is 2 GiB or larger), errors::OutOfMemoryError
 // when a text cannot be held; an error from the consumer ends the scan and
 // reaches the caller. The file is closed on every path.
 void ReadListFile(const std::u16string& path, IListConsumer& consumer);

@@ -16,7 +16,7 @@ using ShellLinkFactory = std::function<std::unique_ptr<platform::ShellLink>()>;
 // it was saved. Texts are ANSI and handed on up to their first zero byte, but
 // for `LinkFolder`, a program path in UTF-16 (the output root may hold
 // characters the ANSI code page lacks). Throws only when the shell link object
-// cannot be created (platform::ComError, platform::InterfaceNotSupportedError);
+// cannot be created (errors::ComError, errors::InterfaceNotSupportedError);
 // a failed save writes nothing and leaves an earlier shortcut as it was.
 bool MakeShortcut(const std::string& Target, const std::u16string& LinkFolder, const std::string& Arguments,
                   const std::string& WorkDir, const std::string& IconFile, std::int32_t IconIndex, bool HasIcon,

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <system_error>
 
-#include "platform/Error.h"
-#include "platform/Text.h"
+#include "errors/Error.h"
+#include "text/Text.h"
 #include "platform/win32/ComError.h"
 
 namespace toolkit {
@@ -46,19 +46,19 @@ std::wstring WithFullStop(std::wstring message) {
 std::wstring CurrentExceptionMessage() {
   try {
     throw;
-  } catch (const platform::Error& error) {
+  } catch (const errors::Error& error) {
     return ToWide(error.Message());
   } catch (const std::system_error& error) {
     // The runtime's text for a system error is in the ANSI code page, not
     // UTF-8: take the system's wide text for the code instead.
     const std::wstring text = error.code().category() == std::system_category() ? SystemText(error.code().value())
                                                                                    : std::wstring();
-    if (text.empty()) return ToWide(platform::Utf8ToUtf16(error.what()));
+    if (text.empty()) return ToWide(text::Utf8ToUtf16(error.what()));
     const std::string_view what = error.what();
     const std::string_view context = what.substr(0, std::min(what.find(':'), what.size()));
     return std::wstring(context.begin(), context.end()) + L": " + text;
   } catch (const std::exception& error) {
-    return ToWide(platform::Utf8ToUtf16(error.what()));
+    return ToWide(text::Utf8ToUtf16(error.what()));
   } catch (...) {
     return L"不明な例外が発生しました";
   }

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "platform/Platform.h"
-#include "platform/Text.h"
+#include "text/Text.h"
 
 namespace platform {
 

@@ -9,9 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Error.h"
+#include "errors/Error.h"
 #include "platform/Platform.h"
-#include "platform/posix/NativePath.h"
+#include "platform/posix/Files.h"
+#include "text/Text.h"
 
 namespace platform {
 
@@ -49,12 +50,12 @@ bool IsHeldOpen(const std::string& nativePath) {
 ReadOnlyFile ReadOnlyFile::Open(const std::u16string& path) {
   // O_NONBLOCK: opening a named pipe (or a device) must not wait for a writer;
   // anything but a regular file is refused right after.
-  const int fd = ::open(ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw FileOpenError(path);
+  const int fd = ::open(text::NativePathOf(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw errors::FileOpenError(path);
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    throw FileOpenError(path);
+    throw errors::FileOpenError(path);
   }
   Hold(info);
   return ReadOnlyFile(fd);
@@ -69,7 +70,7 @@ void ReadOnlyFile::Close() noexcept {
 
 std::int64_t ReadOnlyFile::Size() const {
   struct stat info {};
-  if (::fstat(static_cast<int>(handle_), &info) != 0) throw Error("ファイルの大きさを読めません");
+  if (::fstat(static_cast<int>(handle_), &info) != 0) throw errors::Error("ファイルの大きさを読めません");
   return static_cast<std::int64_t>(info.st_size);
 }
 
@@ -81,7 +82,7 @@ std::size_t ReadOnlyFile::ReadAt(std::int64_t offset, void* buffer, std::size_t 
                                 static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw Error("ファイルを読めません");
+      throw errors::Error("ファイルを読めません");
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
@@ -93,12 +94,12 @@ std::u16string ExecutablePath() {
   char buffer[PATH_MAX + 1];
   const ssize_t length = ::readlink("/proc/self/exe", buffer, PATH_MAX);
   if (length <= 0) return {};
-  return FromNativePath(std::string_view(buffer, static_cast<std::size_t>(length)));
+  return text::ProgramPathOfNative(std::string_view(buffer, static_cast<std::size_t>(length)));
 }
 
-bool SetCurrentFolder(const std::u16string& path) { return ::chdir(ToNativePath(path).c_str()) == 0; }
+bool SetCurrentFolder(const std::u16string& path) { return ::chdir(text::NativePathOf(path).c_str()) == 0; }
 
-bool CreateFolder(const std::u16string& path) { return ::mkdir(ToNativePath(path).c_str(), 0777) == 0; }
+bool CreateFolder(const std::u16string& path) { return ::mkdir(text::NativePathOf(path).c_str(), 0777) == 0; }
 
 namespace {
 // Windows' upper-case table for the letters a Japanese Windows can name files

@@ -4,7 +4,7 @@
 
 #include "linkfile/ShellLinkFile.h"
 #include "platform/Platform.h"
-#include "platform/posix/NativePath.h"
+#include "text/Text.h"
 #include "platform/posix/WholeFile.h"
 
 namespace platform {
@@ -24,7 +24,7 @@ class PosixShellLink final : public ShellLink {
     properties_.IconIndex = iconIndex;
   }
   bool Save(const std::u16string& path) override {
-    const std::string hostPath = ToNativePath(path);
+    const std::string hostPath = text::NativePathOf(path);
     if (hostPath.empty()) return false;
     return SaveWholeFile(hostPath, linkfile::SerializeShellLink(properties_, {AnsiToUtf16, IsLeadByte, true}));
   }

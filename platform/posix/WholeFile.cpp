@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/posix/NativePath.h"
+#include "platform/posix/Files.h"
+#include "text/Text.h"
 
 namespace platform {
 

@@ -4,16 +4,16 @@
 
 #include <cstdio>
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
 namespace platform {
 
-std::string CleanSystemMessage(std::u16string_view text) {
-  std::size_t length = text.size();
+std::string CleanSystemMessage(std::u16string_view systemText) {
+  std::size_t length = systemText.size();
   // Blanks and line breaks are the control range and the space; the system's
   // texts end with ".\r\n" or ". " and the program shows them without it.
-  while (length > 0 && (text[length - 1] <= u' ' || text[length - 1] == u'.')) --length;
-  return Utf16ToUtf8(text.substr(0, length));
+  while (length > 0 && (systemText[length - 1] <= u' ' || systemText[length - 1] == u'.')) --length;
+  return text::Utf16ToUtf8(systemText.substr(0, length));
 }
 
 std::string ComErrorMessage(long code, std::u16string_view systemText) {

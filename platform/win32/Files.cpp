@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "platform/Error.h"
+#include "errors/Error.h"
 #include "platform/Platform.h"
 
 namespace platform {
@@ -21,7 +21,7 @@ ReadOnlyFile ReadOnlyFile::Open(const std::u16string& path) {
   // list that another program holds open cannot be opened here.
   HANDLE file = CreateFileW(Wide(path), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) throw FileOpenError(path);
+  if (file == INVALID_HANDLE_VALUE) throw errors::FileOpenError(path);
   return ReadOnlyFile(reinterpret_cast<std::intptr_t>(file));
 }
 
@@ -32,7 +32,7 @@ void ReadOnlyFile::Close() noexcept {
 
 std::int64_t ReadOnlyFile::Size() const {
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(AsHandle(handle_), &size)) throw Error("ファイルの大きさを読めません");
+  if (!GetFileSizeEx(AsHandle(handle_), &size)) throw errors::Error("ファイルの大きさを読めません");
   return size.QuadPart;
 }
 
@@ -42,11 +42,11 @@ std::size_t ReadOnlyFile::ReadAt(std::int64_t offset, void* buffer, std::size_t 
   while (done < byteCount) {
     LARGE_INTEGER at{};
     at.QuadPart = offset + static_cast<std::int64_t>(done);
-    if (!SetFilePointerEx(AsHandle(handle_), at, nullptr, FILE_BEGIN)) throw Error("ファイルを読めません");
+    if (!SetFilePointerEx(AsHandle(handle_), at, nullptr, FILE_BEGIN)) throw errors::Error("ファイルを読めません");
     const std::size_t left = byteCount - done;
     const DWORD want = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
     DWORD got = 0;
-    if (!ReadFile(AsHandle(handle_), out + done, want, &got, nullptr)) throw Error("ファイルを読めません");
+    if (!ReadFile(AsHandle(handle_), out + done, want, &got, nullptr)) throw errors::Error("ファイルを読めません");
     if (got == 0) break;
     done += got;
   }

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "platform/Error.h"
+#include "errors/Error.h"
 #include "platform/Platform.h"
-#include "platform/Text.h"
+#include "text/Text.h"
 #include "platform/win32/ComError.h"
 #include "platform/win32/ComPtr.h"
 #include "platform/win32/ShellLinkObject.h"
@@ -36,9 +36,9 @@ class Win32ShellLink final : public ShellLink {
   explicit Win32ShellLink(const CLSID& classId) {
     const HRESULT created = CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                                              IID_IUnknown, object_.Put());
-    if (FAILED(created)) throw ComError(created, ComErrorMessage(created));
-    if (FAILED(object_->QueryInterface(IID_IShellLinkA, link_.Put()))) throw InterfaceNotSupportedError();
-    if (FAILED(object_->QueryInterface(IID_IPersistFile, file_.Put()))) throw InterfaceNotSupportedError();
+    if (FAILED(created)) throw errors::ComError(created, ComErrorMessage(created));
+    if (FAILED(object_->QueryInterface(IID_IShellLinkA, link_.Put()))) throw errors::InterfaceNotSupportedError();
+    if (FAILED(object_->QueryInterface(IID_IPersistFile, file_.Put()))) throw errors::InterfaceNotSupportedError();
   }
 
   // The results of the setters are deliberately not examined: what the object

@@ -10,9 +10,9 @@
 
 #include "conversion/ConvertList.h"
 #include "listfile/ListReader.h"
-#include "platform/Error.h"
+#include "errors/Error.h"
 #include "platform/Platform.h"
-#include "platform/Text.h"
+#include "text/Text.h"
 #include "tests/support/LinkReadBack.h"
 #include "tests/support/ListFileBuilder.h"
 #include "tests/support/TempFolder.h"
@@ -45,9 +45,9 @@ ListChunk Group(std::string name, std::vector<ListRecord> records) {
   return chunk;
 }
 
-fs::path HostPath(const std::string& utf8) { return fs::path(platform::Utf8ToUtf16(utf8)); }
+fs::path HostPath(const std::string& utf8) { return fs::path(text::Utf8ToUtf16(utf8)); }
 
-std::string Utf8(const std::string& ansi) { return platform::Utf16ToUtf8(platform::AnsiToUtf16(ansi)); }
+std::string Utf8(const std::string& ansi) { return text::Utf16ToUtf8(platform::AnsiToUtf16(ansi)); }
 
 // Every file and folder below `root`, as "/"-separated UTF-8 paths relative to
 // it, folders with a trailing "/", sorted.
@@ -56,7 +56,7 @@ std::vector<std::string> Tree(const std::string& rootUtf8) {
   const fs::path root = HostPath(rootUtf8);
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     std::u16string relative = entry.path().lexically_relative(root).generic_u16string();
-    std::string name = platform::Utf16ToUtf8(relative);
+    std::string name = text::Utf16ToUtf8(relative);
     if (entry.is_directory()) name += "/";
     entries.push_back(name);
   }
@@ -291,7 +291,7 @@ TEST(ConvertList, UnsafeNamesStayInsideTheOutputRoot) {
   // Nothing beside the output root and the list file.
   std::vector<std::string> sandbox;
   for (const auto& entry : fs::directory_iterator(HostPath(folders.sandbox.HostPath()))) {
-    sandbox.push_back(platform::Utf16ToUtf8(entry.path().filename().u16string()));
+    sandbox.push_back(text::Utf16ToUtf8(entry.path().filename().u16string()));
   }
   std::sort(sandbox.begin(), sandbox.end());
   EXPECT_EQ(sandbox, (std::vector<std::string>{"out", "qav.dat"}));
@@ -351,7 +351,7 @@ TEST(ConvertList, MissingListEndsTheRunWithTheOpenError) {
   try {
     ConvertList(missing, TNamePreference::DescriptionFirst, RecordingEnvironment(folders.root, log));
     FAIL() << "no error";
-  } catch (const platform::FileOpenError& error) {
+  } catch (const errors::FileOpenError& error) {
     EXPECT_EQ(error.Message(), u"ファイル " + missing + u" は開けません");
   }
   EXPECT_TRUE(log.empty());
@@ -382,11 +382,11 @@ TEST(ConvertList, ShellLinkFailureEndsTheRunAndClosesTheList) {
   int created = 0;
   const long classNotRegistered = -2147221164;  // 0x80040154
   TConversionEnvironment environment{folders.root, [&]() -> std::unique_ptr<platform::ShellLink> {
-                                       if (++created == 2) throw platform::ComError(classNotRegistered, "Class not registered");
+                                       if (++created == 2) throw errors::ComError(classNotRegistered, "Class not registered");
                                        return std::make_unique<RecordingLink>(log);
                                      },
                                      {}};
-  EXPECT_THROW(ConvertList(folders.list, TNamePreference::NameFirst, environment), platform::ComError);
+  EXPECT_THROW(ConvertList(folders.list, TNamePreference::NameFirst, environment), errors::ComError);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(created, 2);
   EXPECT_EQ(Tree(folders.RootUtf8()), (std::vector<std::string>{"_static/"}));

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "listfile/ListReader.h"
-#include "platform/Error.h"
+#include "errors/Error.h"
 #include "toolkit/ErrorText.h"
 
 namespace {
@@ -64,7 +64,7 @@ std::wstring MessageOf(const std::exception_ptr& error) {
 
 TEST(ErrorText, MessagesComeFromThePlatformErrorOrFromWhat) {
   // Paths are UTF-16 and shown as they stand, also beyond the ANSI code page.
-  EXPECT_EQ(MessageOf(std::make_exception_ptr(platform::FileOpenError(u"C:\\表示\\café한😀\\qav.dat"))),
+  EXPECT_EQ(MessageOf(std::make_exception_ptr(errors::FileOpenError(u"C:\\表示\\café한😀\\qav.dat"))),
             L"ファイル C:\\表示\\café한😀\\qav.dat は開けません");
   EXPECT_EQ(MessageOf(std::make_exception_ptr(ListFormatError(u"C:\\qav.dat"))),
             L"ファイル C:\\qav.dat の形式が正しくありません");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "text/Text.h"
 
 namespace guidriver {
 
@@ -14,11 +15,8 @@ inline std::wstring WideFromAnsi(const std::string& ansi) {
 
 // qav2lnk.exe as CMake built it, seen from Wine (drive Z: is the Unix root).
 inline std::wstring ProductPath() {
-  std::wstring path = L"Z:" + WideFromAnsi(QAV2LNK_PRODUCT_HOST_PATH);
-  for (auto& character : path) {
-    if (character == L'/') character = L'\\';
-  }
-  return path;
+  const std::u16string path = text::WinePathOfUnixPath(QAV2LNK_PRODUCT_HOST_PATH);
+  return std::wstring(path.begin(), path.end());
 }
 
 }  // namespace guidriver

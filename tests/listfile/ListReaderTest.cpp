@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Error.h"
+#include "errors/Error.h"
 #include "platform/Platform.h"
-#include "platform/Text.h"
+#include "text/Text.h"
 #include "tests/listfile/RecordingConsumer.h"
 #include "tests/support/ListFileBuilder.h"
 #include "tests/support/TempFolder.h"
@@ -276,7 +276,7 @@ TEST(ListReader, ConsumerErrorsEndTheScanAndTheFileIsClosed) {
     // A handle still open without sharing would make these fail on Windows.
     EXPECT_NO_THROW(platform::ReadOnlyFile::Open(path));
     std::error_code removeError;
-    EXPECT_TRUE(std::filesystem::remove(std::filesystem::path(platform::Utf8ToUtf16(folder.HostPath() + "/qav.dat")),
+    EXPECT_TRUE(std::filesystem::remove(std::filesystem::path(text::Utf8ToUtf16(folder.HostPath() + "/qav.dat")),
                                         removeError))
         << removeError.message();
   }
@@ -308,12 +308,12 @@ TEST(ListReader, FormatErrorNamesTheFile) {
 TEST(ListReader, MissingFileRaisesOpenErrorWithItsPath) {
   testsupport::TempFolder folder;
   for (const std::u16string& path : {folder.Path() + u"\\nosuch.dat", folder.Path()}) {
-    SCOPED_TRACE(platform::Utf16ToUtf8(path));
+    SCOPED_TRACE(text::Utf16ToUtf8(path));
     listfiletest::RecordingConsumer consumer;
     try {
       ReadListFile(path, consumer);
       FAIL() << "read a file that is not there";
-    } catch (const platform::FileOpenError& error) {
+    } catch (const errors::FileOpenError& error) {
       EXPECT_EQ(error.Argument(), path);
       EXPECT_EQ(error.Message(), u"ファイル " + path + u" は開けません");
     }
@@ -325,7 +325,7 @@ TEST(ListReader, RefusesFilesOfTwoGibibytesOrMore) {
   testsupport::TempFolder folder;
   const std::u16string path = folder.Path() + u"\\huge.dat";
   testsupport::WriteFileBytes(path, ListFileBuilder().Chunk(Chunk("a", {Item("1")})).Bytes());
-  const std::filesystem::path hostPath(platform::Utf8ToUtf16(folder.HostPath() + "/huge.dat"));
+  const std::filesystem::path hostPath(text::Utf8ToUtf16(folder.HostPath() + "/huge.dat"));
   std::error_code resizeError;
   std::filesystem::resize_file(hostPath, std::uintmax_t{1} << 31, resizeError);  // sparse where the system allows
   if (resizeError) GTEST_SKIP() << "cannot make a 2 GiB file here: " << resizeError.message();

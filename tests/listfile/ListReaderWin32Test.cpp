@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "listfile/ListReader.h"
-#include "platform/Error.h"
+#include "errors/Error.h"
 #include "tests/listfile/RecordingConsumer.h"
 #include "tests/support/ListFileBuilder.h"
 #include "tests/support/TempFolder.h"
@@ -18,7 +18,7 @@ TEST(ListReaderWin32, FileHeldWithoutSharingRaisesOpenError) {
   HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   listfiletest::RecordingConsumer consumer;
-  EXPECT_THROW(ReadListFile(path, consumer), platform::FileOpenError);
+  EXPECT_THROW(ReadListFile(path, consumer), errors::FileOpenError);
   EXPECT_TRUE(consumer.events.empty());
   CloseHandle(held);
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/Platform.h"
-#include "platform/Text.h"
+#include "text/Text.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Error.h"
+#include "errors/Error.h"
 #include "platform/Platform.h"
-#include "platform/Text.h"
+#include "text/Text.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::TempFolder;
@@ -30,7 +30,7 @@ TEST(ReadOnlyFile, MissingFileRaisesOpenError) {
   try {
     platform::ReadOnlyFile::Open(path);
     FAIL() << "opened a missing file";
-  } catch (const platform::FileOpenError& error) {
+  } catch (const errors::FileOpenError& error) {
     EXPECT_EQ(error.Argument(), path);
   }
 }
@@ -56,7 +56,7 @@ TEST(Folders, CurrentFolderAndRelativeCreation) {
 
 TEST(ExecutablePath, NamesThisTestProgram) {
   const std::u16string path = platform::ExecutablePath();
-  const std::string shown = platform::Utf16ToUtf8(path);
+  const std::string shown = text::Utf16ToUtf8(path);
   EXPECT_NE(path.find(u"platform_tests"), std::u16string::npos) << shown;
   EXPECT_EQ(path.find(u'/'), std::u16string::npos) << "program paths use \\ separators: " << shown;
 }
@@ -84,7 +84,7 @@ TEST(CompareFileNames, IgnoresCaseOnly) {
       {u"a", u"b", false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(platform::Utf16ToUtf8(c.a) + " / " + platform::Utf16ToUtf8(c.b));
+    SCOPED_TRACE(text::Utf16ToUtf8(c.a) + " / " + text::Utf16ToUtf8(c.b));
     EXPECT_EQ(platform::CompareFileNames(c.a, c.b) == 0, c.same);
     EXPECT_EQ(platform::CompareFileNames(c.b, c.a) == 0, c.same);
     if (!c.same) {
@@ -102,5 +102,5 @@ TEST(Folders, NamesBeyondTheAnsiCodePage) {
   ASSERT_TRUE(platform::SetCurrentFolder(dir));
   testsupport::WriteFileBytes(dir + u"\\list.dat", "abcd");
   EXPECT_EQ(platform::ReadOnlyFile::Open(dir + u"\\list.dat").Size(), 4);
-  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(platform::Utf8ToUtf16(folder.HostPath() + "/café 한글 x😀y/list.dat"))));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(text::Utf8ToUtf16(folder.HostPath() + "/café 한글 x😀y/list.dat"))));
 }

@@ -9,7 +9,7 @@
 
 #include "platform/Platform.h"
 #include "linkfile/ShellLinkFile.h"
-#include "platform/Text.h"
+#include "text/Text.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::TempFolder;

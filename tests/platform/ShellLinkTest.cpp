@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/Text.h"
+#include "text/Text.h"
 #include "tests/support/LinkFileReader.h"
 #include "tests/support/TempFolder.h"
 
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 std::vector<std::u16string> NamesIn(const std::string& hostFolder) {
   std::vector<std::u16string> names;
-  for (const auto& entry : fs::directory_iterator(fs::path(platform::Utf8ToUtf16(hostFolder)))) {
+  for (const auto& entry : fs::directory_iterator(fs::path(text::Utf8ToUtf16(hostFolder)))) {
     names.push_back(entry.path().filename().u16string());
   }
   return names;
@@ -119,7 +119,7 @@ TEST(ShellLink, ASaveOnAFullDiskKeepsTheOldShortcut) {
   const std::string longTarget = "C:\\" + std::string(200, 'o') + ".exe";
   ASSERT_TRUE(SaveLink(longTarget, path));
   const std::string before = testsupport::ReadFileBytes(path);
-  const auto names = [&] { return NamesIn(platform::Utf16ToUtf8(testsupport::FileSystemPathOf(folder).u16string())); };
+  const auto names = [&] { return NamesIn(text::Utf16ToUtf8(testsupport::FileSystemPathOf(folder).u16string())); };
 
   // Fill what is left, a page at a time, then byte by byte.
   bool full = false;

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/Error.h"
+#include "errors/Error.h"
 #include "platform/Platform.h"
 #include "platform/win32/ComError.h"
 #include "platform/win32/ShellLinkObject.h"
@@ -42,7 +42,7 @@ TEST(Win32ShellLink, CreationWithoutComRaisesComError) {
   std::thread([&] {
     try {
       platform::CreateShellLink();
-    } catch (const platform::ComError& error) {
+    } catch (const errors::ComError& error) {
       raised = true;
       code = error.Code();
       message = error.what();
@@ -62,7 +62,7 @@ TEST(Win32ShellLink, UnregisteredClassRaisesComError) {
   try {
     platform::CreateShellLinkOfClass(unknown);
     FAIL() << "no error";
-  } catch (const platform::ComError& error) {
+  } catch (const errors::ComError& error) {
     EXPECT_EQ(static_cast<unsigned long>(error.Code()), 0x80040154ul);  // REGDB_E_CLASSNOTREG
     EXPECT_EQ(std::string(error.what()), platform::ComErrorMessage(error.Code()));
   }
@@ -74,7 +74,7 @@ TEST(Win32ShellLink, ObjectWithoutTheLinkInterfacesRaisesInterfaceNotSupported) 
   try {
     platform::CreateShellLinkOfClass(CLSID_StdGlobalInterfaceTable);
     FAIL() << "no error";
-  } catch (const platform::InterfaceNotSupportedError& error) {
+  } catch (const errors::InterfaceNotSupportedError& error) {
     EXPECT_STREQ(error.what(), "Interface はサポートされていません");
   }
 }

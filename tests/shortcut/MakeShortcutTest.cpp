@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Error.h"
+#include "errors/Error.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -155,24 +155,24 @@ TEST(MakeShortcut, RaisesCreationFailures) {
   int calls = 0;
   const ShellLinkFactory comFailure = [&calls]() -> std::unique_ptr<platform::ShellLink> {
     ++calls;
-    throw platform::ComError(static_cast<long>(0x80040154u), "Class not registered");
+    throw errors::ComError(static_cast<long>(0x80040154u), "Class not registered");
   };
   try {
     MakeShortcut(comFailure, "a.exe", u"F", "", "", "", 0, false, "a.lnk", 0);
     FAIL() << "no error";
-  } catch (const platform::ComError& error) {
+  } catch (const errors::ComError& error) {
     EXPECT_EQ(error.Code(), static_cast<long>(0x80040154u));
     EXPECT_STREQ(error.what(), "Class not registered");
   }
   EXPECT_EQ(calls, 1);
 
   const ShellLinkFactory noInterface = []() -> std::unique_ptr<platform::ShellLink> {
-    throw platform::InterfaceNotSupportedError();
+    throw errors::InterfaceNotSupportedError();
   };
   try {
     MakeShortcut(noInterface, "a.exe", u"F", "", "", "", 0, false, "a.lnk", 0);
     FAIL() << "no error";
-  } catch (const platform::InterfaceNotSupportedError& error) {
+  } catch (const errors::InterfaceNotSupportedError& error) {
     EXPECT_STREQ(error.what(), "Interface はサポートされていません");
   }
 }

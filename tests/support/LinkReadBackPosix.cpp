@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "platform/Platform.h"
-#include "platform/Text.h"
-#include "platform/posix/NativePath.h"
+#include "text/Text.h"
+#include "text/Text.h"
 #include "tests/support/LinkReadBack.h"
 #include "tests/support/TempFolder.h"
 
@@ -55,7 +55,7 @@ std::optional<std::string> Field(const std::string& output, const std::string& l
 }
 
 std::string Ansi(const std::optional<std::string>& utf8) {
-  return utf8 ? platform::Utf16ToAnsi(platform::Utf8ToUtf16(*utf8)) : std::string();
+  return utf8 ? platform::Utf16ToAnsi(text::Utf8ToUtf16(*utf8)) : std::string();
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ std::string Ansi(const std::optional<std::string>& utf8) {
 std::optional<LinkProperties> ReadLinkProperties(const std::u16string& path) {
   const std::string bytes = ReadFileBytes(path);
   if (bytes.size() < 0x40) return std::nullopt;
-  const std::string output = RunLnkinfo(platform::ToNativePath(path));
+  const std::string output = RunLnkinfo(text::NativePathOf(path));
   if (output.empty()) return std::nullopt;
   LinkProperties properties;
   // A UNC target shows as "Network path", a drive path as "Local path".

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "platform/Platform.h"
-#include "platform/Text.h"
+#include "text/Text.h"
 
 namespace testsupport {
 
@@ -17,25 +17,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The host path of a program path: both builds use std::filesystem with
-// UTF-16, so any name comes through intact.
-fs::path HostPathOf(std::u16string wide) {
-#ifndef _WIN32
-  for (auto& unit : wide) {
-    if (unit == u'\\') unit = u'/';
-  }
+// The host path of a program path. Under Wine the program's paths are the
+// file system's own; natively they become its UTF-8 form.
+fs::path HostPathOf(const std::u16string& path) {
+#ifdef _WIN32
+  return fs::path(path);
+#else
+  return fs::path(text::NativePathOf(path));
 #endif
-  return fs::path(wide);
 }
 
 std::u16string ProgramPathOf(const fs::path& path) {
-  std::u16string wide = path.u16string();
-#ifndef _WIN32
-  for (auto& unit : wide) {
-    if (unit == u'/') unit = u'\\';
-  }
+#ifdef _WIN32
+  return path.u16string();
+#else
+  return text::ProgramPathOfNative(path.string());
 #endif
-  return wide;
 }
 
 }  // namespace
@@ -44,9 +41,9 @@ fs::path FileSystemPathOf(const std::u16string& path) { return HostPathOf(path);
 
 std::u16string ProgramPathOfHostPath(const std::string& hostUtf8) {
 #ifdef _WIN32
-  return ProgramPathOf(fs::path(platform::Utf8ToUtf16("Z:" + hostUtf8)).make_preferred());
+  return text::WinePathOfUnixPath(hostUtf8);
 #else
-  return ProgramPathOf(fs::path(hostUtf8));
+  return text::ProgramPathOfNative(hostUtf8);
 #endif
 }
 
@@ -54,12 +51,7 @@ TempFolder::TempFolder() {
   static std::atomic<unsigned> counter{0};
   fs::path base;
   if (const char* root = std::getenv("QAV2LNK_TEST_TMP"); root != nullptr && *root != '\0') {
-#ifdef _WIN32
-    // Under Wine the build folder is reached through drive Z:.
-    base = fs::path(std::string("Z:") + root);
-#else
-    base = fs::path(root);
-#endif
+    base = HostPathOf(ProgramPathOfHostPath(root));
   } else {
     base = fs::temp_directory_path();
   }
@@ -68,15 +60,15 @@ TempFolder::TempFolder() {
   const fs::path path = base / name.str();
   fs::create_directories(path);
   const fs::path canonical = fs::absolute(path).lexically_normal().make_preferred();
-  hostPath_ = platform::Utf16ToUtf8(canonical.u16string());
+  hostPath_ = text::Utf16ToUtf8(canonical.u16string());
   path_ = ProgramPathOf(canonical);
 }
 
 TempFolder::~TempFolder() {
   // A folder that is the current folder cannot be removed on Windows: leave it first.
   std::error_code ignored;
-  fs::current_path(fs::path(platform::Utf8ToUtf16(hostPath_)).parent_path(), ignored);
-  fs::remove_all(fs::path(platform::Utf8ToUtf16(hostPath_)), ignored);
+  fs::current_path(fs::path(text::Utf8ToUtf16(hostPath_)).parent_path(), ignored);
+  fs::remove_all(fs::path(text::Utf8ToUtf16(hostPath_)), ignored);
 }
 
 void WriteFileBytes(const std::u16string& path, const std::string& bytes) {

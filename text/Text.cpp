@@ -1,6 +1,6 @@
-#include "platform/Text.h"
+#include "text/Text.h"
 
-namespace platform {
+namespace text {
 
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
@@ -90,4 +90,23 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
   return out;
 }
 
-}  // namespace platform
+std::string NativePathOf(std::u16string_view programPath) {
+  // In UTF-8 a byte 0x5C is always the backslash itself, so the swap is safe here.
+  std::string native = Utf16ToUtf8(programPath.substr(0, programPath.find(u'\0')));
+  for (char& c : native) {
+    if (c == '\\') c = '/';
+  }
+  return native;
+}
+
+std::u16string ProgramPathOfNative(std::string_view nativePath) {
+  std::u16string path = Utf8ToUtf16(nativePath);
+  for (char16_t& unit : path) {
+    if (unit == u'/') unit = u'\\';
+  }
+  return path;
+}
+
+std::u16string WinePathOfUnixPath(std::string_view unixPath) { return u"Z:" + ProgramPathOfNative(unixPath); }
+
+}  // namespace text

@@ -1,17 +1,17 @@
-#include "platform/Error.h"
+#include "errors/Error.h"
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
-namespace platform {
+namespace errors {
 
 namespace {
 constexpr std::string_view kPlaceholder = "%s";
 
 std::u16string Substituted(std::string_view format, std::u16string_view argument) {
   const auto at = format.find(kPlaceholder);
-  if (at == std::string_view::npos) return Utf8ToUtf16(format);
-  return Utf8ToUtf16(format.substr(0, at)) + std::u16string(argument) +
-         Utf8ToUtf16(format.substr(at + kPlaceholder.size()));
+  if (at == std::string_view::npos) return text::Utf8ToUtf16(format);
+  return text::Utf8ToUtf16(format.substr(0, at)) + std::u16string(argument) +
+         text::Utf8ToUtf16(format.substr(at + kPlaceholder.size()));
 }
 }  // namespace
 
@@ -21,6 +21,6 @@ Error::Error(std::u16string preface, std::string formatUtf8, std::u16string argu
     : format_(std::move(formatUtf8)),
       argument_(std::move(argument)),
       message_(std::move(preface) + Substituted(format_, argument_)),
-      utf8_(Utf16ToUtf8(message_)) {}
+      utf8_(text::Utf16ToUtf8(message_)) {}
 
-}  // namespace platform
+}  // namespace errors

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace platform {
+namespace errors {
 
 class Error : public std::exception {
  public:
@@ -63,4 +63,4 @@ class InterfaceNotSupportedError : public Error {
   InterfaceNotSupportedError() : Error("Interface はサポートされていません") {}
 };
 
-}  // namespace platform
+}  // namespace errors
