@@ -41,7 +41,7 @@ bool MakeShortcut(const std::string& Target, const std::u16string& LinkFolder, c
                LinkName, ShowMode);
 }
 
-bool MakeShortcut(const ShellLinkFactory& factory, const TShortcutSpec& spec) {
-  return MakeShortcut(factory, spec.Target, spec.LinkFolder, spec.Arguments, spec.WorkDir, spec.IconFile,
-                      spec.IconIndex, spec.HasIcon, spec.LinkName, spec.ShowMode);
+bool MakeShortcut(const ShellLinkFactory& factory, const TShortcutSpec& shortcut) {
+  return MakeShortcut(factory, shortcut.Target, shortcut.LinkFolder, shortcut.Arguments, shortcut.WorkDir,
+                      shortcut.IconFile, shortcut.IconIndex, shortcut.HasIcon, shortcut.LinkName, shortcut.ShowMode);
 }

@@ -27,5 +27,5 @@ bool MakeShortcut(const ShellLinkFactory& factory, const std::string& Target, co
                   const std::string& Arguments, const std::string& WorkDir, const std::string& IconFile,
                   std::int32_t IconIndex, bool HasIcon, const std::string& LinkName, std::int32_t ShowMode);
 
-// The same for one whole `spec`, the form in which the run hands its shortcuts on.
-bool MakeShortcut(const ShellLinkFactory& factory, const TShortcutSpec& spec);
+// The same for one whole `shortcut`, the form in which the run hands its shortcuts on.
+bool MakeShortcut(const ShellLinkFactory& factory, const TShortcutSpec& shortcut);

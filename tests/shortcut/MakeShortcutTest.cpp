@@ -179,18 +179,18 @@ TEST(MakeShortcut, RaisesCreationFailures) {
 
 TEST(MakeShortcut, TakesAWholeSpecInTheOrderOfItsFields) {
   Recording recording;
-  TShortcutSpec spec;
-  spec.Target = "C:\\Tools\\calc.exe";
-  spec.LinkFolder = u"C:\\Out\\_static";
-  spec.Arguments = "-x";
-  spec.WorkDir = "C:\\Tools";
-  spec.IconFile = "C:\\Tools\\icons.dll";
-  spec.IconIndex = 4;
-  spec.HasIcon = true;
-  spec.LinkName = "Calc.lnk";
-  spec.ShowMode = 2;
+  TShortcutSpec shortcut;
+  shortcut.Target = "C:\\Tools\\calc.exe";
+  shortcut.LinkFolder = u"C:\\Out\\_static";
+  shortcut.Arguments = "-x";
+  shortcut.WorkDir = "C:\\Tools";
+  shortcut.IconFile = "C:\\Tools\\icons.dll";
+  shortcut.IconIndex = 4;
+  shortcut.HasIcon = true;
+  shortcut.LinkName = "Calc.lnk";
+  shortcut.ShowMode = 2;
   recording.saveSucceeds = false;
-  EXPECT_FALSE(MakeShortcut(RecordingFactory(recording), spec));
+  EXPECT_FALSE(MakeShortcut(RecordingFactory(recording), shortcut));
   const std::vector<std::string> expected = {"SetArguments(-x)", "SetPath(C:\\Tools\\calc.exe)",
                                              "SetWorkingDirectory(C:\\Tools)", "SetShowCmd(3)",
                                              "SetIconLocation(C:\\Tools\\icons.dll,4)", "Save()"};
