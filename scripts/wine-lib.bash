@@ -29,7 +29,7 @@ qav2lnk_build_dir_of() {
 }
 
 # Makes DIR a prepared prefix: a copy of the build's template when TEMPLATE is
-# given (a copy takes a second, wineboot twenty), else a new one. Several
+# given (a copy takes a moment, wineboot twenty seconds), else a new one. Several
 # processes may ask at once; one makes it, the others wait.
 qav2lnk_prepare_prefix() {
   local dir=$1 template=${2:-}
@@ -45,10 +45,22 @@ qav2lnk_prepare_prefix() {
     flock 8
     cmp -s "$dir/.qav2lnk-ready" "$template/.qav2lnk-ready" && exit 0
     rm -rf "$dir" "$dir.copying"
-    cp -a "$template" "$dir.copying"
+    # Folders are copied and files hard-linked: a copy takes no disk and a
+    # twentieth of a second, where a full one takes 600 MB and seconds. Wine
+    # writes in place to no file of a prepared prefix but its registry (made
+    # for this Wine version: the template's recipe names it, so Wine never
+    # updates a copy), and the registry and .ini files are copied whole.
+    cp -al "$template" "$dir.copying"
+    local file
+    for file in "$dir.copying"/*.reg "$dir.copying"/drive_c/windows/*.ini; do
+      [ -f "$file" ] || continue
+      rm -f "$file"
+      cp -p "$template/${file#"$dir.copying"/}" "$file"
+    done
     # The template's server folder stays the template's: the copy gets one of
-    # its own on its first start, which scripts/wine-clean can then remove.
+    # its own, which scripts/wine-clean can then remove.
     rm -f "$dir.copying/wineserver"
+    qav2lnk_name_server_dir "$dir.copying"
     mv "$dir.copying" "$dir"
   )
 }
@@ -75,6 +87,19 @@ qav2lnk_take_slot() {
   done
   echo "wine: no free slot in $pool" >&2
   return 1
+}
+
+# Gives PREFIX a folder of its own for its server's socket, before Wine first
+# starts in it. Debian's Wine names that folder in PREFIX/wineserver and makes
+# one when the file is missing; but the first processes of a prefix start side
+# by side, each makes one, and all but the named one would stay behind in the
+# system's temporary folder.
+qav2lnk_name_server_dir() {
+  local parent
+  parent=$(mktemp -d /tmp/wine-XXXXXX)
+  printf '%s' "${parent#/tmp/}" >"$1/wineserver"
+  # Wine takes the name only from a file that no one else could have written.
+  chmod 400 "$1/wineserver"
 }
 
 # The folder in the system's temporary folder where the server of PREFIX keeps
