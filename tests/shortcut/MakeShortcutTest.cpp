@@ -8,49 +8,13 @@
 
 #include "platform/Error.h"
 #include "platform/Platform.h"
+#include "tests/support/RecordingShellLink.h"
 
 namespace {
 
-// What a recording shell link object saw, kept outside it so that it can be
-// checked after the object is gone.
-struct Recording {
-  std::vector<std::string> calls;
-  std::u16string savedPath;
-  int created = 0;
-  int destroyed = 0;
-  std::string failingCall;  // the call, by name, that throws
-  bool saveSucceeds = true;
-};
+using Recording = testsupport::ShellLinkRecording;
 
-class RecordingLink final : public platform::ShellLink {
- public:
-  explicit RecordingLink(Recording& recording) : recording_(recording) { ++recording_.created; }
-  ~RecordingLink() override { ++recording_.destroyed; }
-
-  void SetArguments(const char* arguments) override { Record("SetArguments", arguments); }
-  void SetPath(const char* path) override { Record("SetPath", path); }
-  void SetWorkingDirectory(const char* folder) override { Record("SetWorkingDirectory", folder); }
-  void SetShowCmd(int showCommand) override { Record("SetShowCmd", std::to_string(showCommand)); }
-  void SetIconLocation(const char* iconFile, int iconIndex) override {
-    Record("SetIconLocation", std::string(iconFile) + "," + std::to_string(iconIndex));
-  }
-  bool Save(const std::u16string& path) override {
-    recording_.savedPath = path;
-    Record("Save", "");
-    return recording_.saveSucceeds;
-  }
-
- private:
-  void Record(const std::string& name, const std::string& value) {
-    recording_.calls.push_back(name + "(" + value + ")");
-    if (name == recording_.failingCall) throw std::runtime_error("failed: " + name);
-  }
-  Recording& recording_;
-};
-
-ShellLinkFactory RecordingFactory(Recording& recording) {
-  return [&recording] { return std::make_unique<RecordingLink>(recording); };
-}
+ShellLinkFactory RecordingFactory(Recording& recording) { return testsupport::RecordingShellLinks(recording); }
 
 }  // namespace
 
