@@ -13,6 +13,7 @@
 #include "platform/Error.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LinkReadBack.h"
 #include "tests/support/ListFileBuilder.h"
 #include "tests/support/ListItems.h"
@@ -122,13 +123,17 @@ TEST(ConvertList, MapsItemFieldsOntoShortcuts) {
   EXPECT_EQ(Tree(folders.RootUtf8()), (std::vector<std::string>{"Games/", "_static/"}));
 }
 
-TEST(ConvertList, NamesShortcutsByPreference) {
-  struct Case {
-    const char* label;
-    ListRecord item;
-    std::string descriptionFirst;  // the file name, ANSI
-    std::string nameFirst;
-  } cases[] = {
+namespace {
+
+struct ShortcutNameCase {
+  const char* label;
+  ListRecord item;
+  std::string descriptionFirst;  // the file name, ANSI
+  std::string nameFirst;
+};
+
+std::vector<ShortcutNameCase> ShortcutNameCases() {
+  return {
       {"both names", ShortcutItem("Text editor", "C:\\Tools\\ed.exe", "Editor"), "Editor.lnk", "Text editor.lnk"},
       {"path without description or name", ShortcutItem("", "C:\\Tools\\calc.exe"), "calc.lnk", "calc.lnk"},
       {"last extension only", ShortcutItem("", "C:\\Tools\\archive.tar.gz"), "archive.tar.lnk", "archive.tar.lnk"},
@@ -137,22 +142,51 @@ TEST(ConvertList, NamesShortcutsByPreference) {
       {"all empty", ShortcutItem("", ""), ".lnk", ".lnk"},
       {"0x5C second bytes in the path", ShortcutItem("", "C:\\" + kTool + "\\" + kSofuto + ".exe"), kSofuto + ".lnk",
        kSofuto + ".lnk"},
-      {"0x5C second bytes in the names", ShortcutItem(kHyouji, "C:\\x.exe", kSofuto), kSofuto + ".lnk", kHyouji + ".lnk"},
+      {"0x5C second bytes in the names", ShortcutItem(kHyouji, "C:\\x.exe", kSofuto), kSofuto + ".lnk",
+       kHyouji + ".lnk"},
       {"a zero byte ends the name", ShortcutItem("Ed", "C:\\x.exe", std::string("Ed\0itor", 7)), "Ed.lnk", "Ed.lnk"},
   };
-  for (const auto preference : {TNamePreference::DescriptionFirst, TNamePreference::NameFirst}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.label) + (preference == TNamePreference::NameFirst ? ", name first" : ""));
-      RunFolders folders;
-      testsupport::WriteFileBytes(folders.list, ListFileBuilder().Chunk(Group("g", {c.item})).Bytes());
-      ShellLinkRecording log;
-      ConvertList(folders.list, preference, RecordingEnvironment(folders.root, log));
-      const std::string& expected = preference == TNamePreference::NameFirst ? c.nameFirst : c.descriptionFirst;
-      ASSERT_EQ(log.saved.size(), 1u);
-      EXPECT_EQ(log.saved[0].savedTo, folders.root + u"\\_static\\" + platform::AnsiToUtf16(expected));
-    }
-  }
 }
+
+// A case under one of the two preferences.
+struct ShortcutNameRun {
+  ShortcutNameCase c;
+  TNamePreference preference;
+  std::string Name() const {
+    return testsupport::CaseName(c.label) +
+           (preference == TNamePreference::NameFirst ? "NameFirst" : "DescriptionFirst");
+  }
+};
+
+// Shown in test lists by its name, not as bytes.
+void PrintTo(const ShortcutNameRun& run, std::ostream* out) { *out << run.Name(); }
+
+std::vector<ShortcutNameRun> ShortcutNameRuns() {
+  std::vector<ShortcutNameRun> runs;
+  for (const auto preference : {TNamePreference::DescriptionFirst, TNamePreference::NameFirst}) {
+    for (const auto& c : ShortcutNameCases()) runs.push_back({c, preference});
+  }
+  return runs;
+}
+
+class ShortcutNames : public testing::TestWithParam<ShortcutNameRun> {};
+
+TEST_P(ShortcutNames, FollowThePreference) {
+  const ShortcutNameCase& c = GetParam().c;
+  const TNamePreference preference = GetParam().preference;
+  RunFolders folders;
+  testsupport::WriteFileBytes(folders.list, ListFileBuilder().Chunk(Group("g", {c.item})).Bytes());
+  ShellLinkRecording log;
+  ConvertList(folders.list, preference, RecordingEnvironment(folders.root, log));
+  const std::string& expected = preference == TNamePreference::NameFirst ? c.nameFirst : c.descriptionFirst;
+  ASSERT_EQ(log.saved.size(), 1u);
+  EXPECT_EQ(log.saved[0].savedTo, folders.root + u"\\_static\\" + platform::AnsiToUtf16(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(ConvertList, ShortcutNames, testing::ValuesIn(ShortcutNameRuns()),
+                         [](const testing::TestParamInfo<ShortcutNameRun>& named) { return named.param.Name(); });
+
+}  // namespace
 
 TEST(ConvertList, WritesFoldersAndShortcutsThatReadBack) {
   RunFolders folders;
