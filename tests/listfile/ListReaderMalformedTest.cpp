@@ -9,6 +9,7 @@
 
 #include "listfile/ListReader.h"
 #include "tests/listfile/RecordingConsumer.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/ListFileBuilder.h"
 #include "tests/support/ListItems.h"
 
@@ -161,14 +162,25 @@ std::vector<DamageCase> DamageCases() {
 
 }  // namespace
 
-TEST(ListReaderDamage, EndsWithFormatErrorAfterWhatCameBefore) {
-  for (const DamageCase& testCase : DamageCases()) {
-    SCOPED_TRACE(testCase.what);
-    const auto result = ScanBytes(testCase.bytes);
-    EXPECT_TRUE(result.formatError);
-    EXPECT_EQ(result.events, testCase.expectedBefore);
-  }
+namespace {
+
+// Shown in test lists by what it is, not as bytes.
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.what; }
+
+class DamagedLists : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedLists, EndWithFormatErrorAfterWhatCameBefore) {
+  const auto result = ScanBytes(GetParam().bytes);
+  EXPECT_TRUE(result.formatError);
+  EXPECT_EQ(result.events, GetParam().expectedBefore);
 }
+
+INSTANTIATE_TEST_SUITE_P(ListReaderDamage, DamagedLists, testing::ValuesIn(DamageCases()),
+                         [](const testing::TestParamInfo<DamageCase>& named) {
+                           return testsupport::CaseName(named.param.what);
+                         });
+
+}  // namespace
 
 // Every prefix of a list of several chunks is read as far as it goes: it yields
 // a prefix of the full list's events and raises the format error exactly when

@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "tests/listfile/RecordingConsumer.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/ListFileBuilder.h"
 #include "tests/support/ListItems.h"
 #include "tests/support/TempFolder.h"
@@ -197,14 +198,25 @@ std::vector<ListCase> EdgeCases() {
 
 }  // namespace
 
-TEST(ListReader, EdgeCases) {
-  for (const ListCase& testCase : EdgeCases()) {
-    SCOPED_TRACE(testCase.what);
-    const auto result = ScanBytes(testCase.bytes);
-    EXPECT_FALSE(result.formatError);
-    EXPECT_EQ(result.events, testCase.expected);
-  }
+namespace {
+
+// Shown in test lists by what it is, not as bytes.
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.what; }
+
+class ListReaderEdgeCases : public testing::TestWithParam<ListCase> {};
+
+TEST_P(ListReaderEdgeCases, ReadWithoutError) {
+  const auto result = ScanBytes(GetParam().bytes);
+  EXPECT_FALSE(result.formatError);
+  EXPECT_EQ(result.events, GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(ListReader, ListReaderEdgeCases, testing::ValuesIn(EdgeCases()),
+                         [](const testing::TestParamInfo<ListCase>& named) {
+                           return testsupport::CaseName(named.param.what);
+                         });
+
+}  // namespace
 
 TEST(ListReader, MapsEveryItemField) {
   ListRecord record;

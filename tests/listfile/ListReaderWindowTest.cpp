@@ -9,6 +9,7 @@
 
 #include "listfile/ListReader.h"
 #include "tests/listfile/RecordingConsumer.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/ListFileBuilder.h"
 #include "tests/support/ListItems.h"
 
@@ -62,32 +63,41 @@ std::vector<StraddleCase> StraddleCases() {
   return cases;
 }
 
-}  // namespace
+// Shown in test lists by what it is, not as bytes.
+void PrintTo(const StraddleCase& c, std::ostream* out) { *out << c.what; }
 
-TEST(ListReaderWindow, ReadsAChunkRecordOrTextTheSameAtEveryPositionAcrossTheWindowEdge) {
-  for (const StraddleCase& testCase : StraddleCases()) {
-    SCOPED_TRACE(testCase.what);
-    const ListFileBuilder unshifted = ListWithLead(140, testCase.subject);
-    Events expected = {"G:_static", ExpectedItemEvent(Item("lead", 140)), GroupEvent(testCase.subject.name.bytes)};
-    for (const ListRecord& record : testCase.subject.records) expected.push_back(ExpectedItemEvent(record));
-    const auto fromFile = ScanBytes(unshifted.Bytes());
-    ASSERT_FALSE(fromFile.formatError);
-    ASSERT_EQ(fromFile.events, expected);
+// A chunk, a record or a text.
+class ListReaderWindowEdge : public testing::TestWithParam<StraddleCase> {};
 
-    const ListFileBuilder withoutPadding = ListWithLead(0, testCase.subject);
-    const std::size_t subjectStart = withoutPadding.Chunks()[1].tag;
-    const std::size_t subjectBytes = withoutPadding.Chunks()[1].end - subjectStart;
-    // `inside` bytes of the subject lie before the window's edge.
-    for (std::size_t inside = 0; inside <= subjectBytes; ++inside) {
-      const ListFileBuilder shifted = ListWithLead(kWindowBytes - inside - subjectStart, testCase.subject);
-      ASSERT_EQ(shifted.Chunks()[1].tag + inside, kWindowBytes);
-      SCOPED_TRACE(std::to_string(inside) + " bytes of it before the edge");
-      const auto result = ScanMemory(shifted.Bytes());
-      ASSERT_FALSE(result.formatError);
-      ASSERT_EQ(result.events, expected);
-    }
+TEST_P(ListReaderWindowEdge, ReadsTheSameAtEveryPositionAcrossIt) {
+  const StraddleCase& testCase = GetParam();
+  const ListFileBuilder unshifted = ListWithLead(140, testCase.subject);
+  Events expected = {"G:_static", ExpectedItemEvent(Item("lead", 140)), GroupEvent(testCase.subject.name.bytes)};
+  for (const ListRecord& record : testCase.subject.records) expected.push_back(ExpectedItemEvent(record));
+  const auto fromFile = ScanBytes(unshifted.Bytes());
+  ASSERT_FALSE(fromFile.formatError);
+  ASSERT_EQ(fromFile.events, expected);
+
+  const ListFileBuilder withoutPadding = ListWithLead(0, testCase.subject);
+  const std::size_t subjectStart = withoutPadding.Chunks()[1].tag;
+  const std::size_t subjectBytes = withoutPadding.Chunks()[1].end - subjectStart;
+  // `inside` bytes of the subject lie before the window's edge.
+  for (std::size_t inside = 0; inside <= subjectBytes; ++inside) {
+    const ListFileBuilder shifted = ListWithLead(kWindowBytes - inside - subjectStart, testCase.subject);
+    ASSERT_EQ(shifted.Chunks()[1].tag + inside, kWindowBytes);
+    SCOPED_TRACE(std::to_string(inside) + " bytes of it before the edge");
+    const auto result = ScanMemory(shifted.Bytes());
+    ASSERT_FALSE(result.formatError);
+    ASSERT_EQ(result.events, expected);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ListReaderWindow, ListReaderWindowEdge, testing::ValuesIn(StraddleCases()),
+                         [](const testing::TestParamInfo<StraddleCase>& named) {
+                           return testsupport::CaseName(named.param.what);
+                         });
+
+}  // namespace
 
 TEST(ListReaderWindow, MemoryAndFileReadTheSameDamagedList) {
   // A list whose second record is cut: both sources yield the same events and

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/Error.h"
 #include "platform/Platform.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/RecordingShellLink.h"
 
 namespace {
@@ -40,22 +45,38 @@ TEST(MakeShortcut, HandsOnEmptyTextsAndSetsNoShowCommandOrIconUnlessAsked) {
   EXPECT_EQ(recording.savedPath, u"F\\.lnk");
 }
 
-TEST(MakeShortcut, MapsShowModesToShowCommands) {
-  const struct {
-    std::int32_t showMode;
-    const char* showCall;  // nullptr: no SetShowCmd
-  } cases[] = {{1, "SetShowCmd(7)"}, {2, "SetShowCmd(3)"}, {0, nullptr},          {3, nullptr},
-               {-1, nullptr},        {7, nullptr},        {INT32_MIN, nullptr}, {INT32_MAX, nullptr}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.showMode);
-    Recording recording;
-    MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", 0, false, "a.lnk", c.showMode);
-    std::vector<std::string> expected = {"SetArguments()", "SetPath(a.exe)", "SetWorkingDirectory()"};
-    if (c.showCall != nullptr) expected.push_back(c.showCall);
-    expected.push_back("Save()");
-    EXPECT_EQ(recording.calls, expected);
-  }
+namespace {
+
+struct ShowModeCase {
+  const char* label;
+  std::int32_t showMode;
+  const char* showCall;  // nullptr: no SetShowCmd
+};
+
+// Shown in test lists by its label.
+void PrintTo(const ShowModeCase& c, std::ostream* out) { *out << c.label; }
+
+class ShowModes : public testing::TestWithParam<ShowModeCase> {};
+
+TEST_P(ShowModes, MapToShowCommands) {
+  Recording recording;
+  MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", 0, false, "a.lnk", GetParam().showMode);
+  std::vector<std::string> expected = {"SetArguments()", "SetPath(a.exe)", "SetWorkingDirectory()"};
+  if (GetParam().showCall != nullptr) expected.push_back(GetParam().showCall);
+  expected.push_back("Save()");
+  EXPECT_EQ(recording.calls, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(MakeShortcut, ShowModes,
+                         testing::Values(ShowModeCase{"minimised 1", 1, "SetShowCmd(7)"},
+                                         ShowModeCase{"maximised 2", 2, "SetShowCmd(3)"},
+                                         ShowModeCase{"normal 0", 0, nullptr}, ShowModeCase{"other 3", 3, nullptr},
+                                         ShowModeCase{"other -1", -1, nullptr}, ShowModeCase{"other 7", 7, nullptr},
+                                         ShowModeCase{"INT32_MIN", INT32_MIN, nullptr},
+                                         ShowModeCase{"INT32_MAX", INT32_MAX, nullptr}),
+                         testsupport::LabelName());
+
+}  // namespace
 
 TEST(MakeShortcut, SetsTheIconWheneverHasIconHoldsWhateverItsTexts) {
   Recording recording;
@@ -99,21 +120,31 @@ TEST(MakeShortcut, ConvertsTheJoinedPathFromShiftJis) {
   EXPECT_EQ(recording.savedPath, u"C:\\ツール\\café한😀\\表.lnk");
 }
 
-TEST(MakeShortcut, ReleasesTheObjectWhenACallThrows) {
-  const std::vector<std::string> order = {"SetArguments", "SetPath",         "SetWorkingDirectory",
-                                          "SetShowCmd",   "SetIconLocation", "Save"};
-  for (std::size_t failing = 0; failing < order.size(); ++failing) {
-    SCOPED_TRACE(order[failing]);
-    Recording recording;
-    recording.failingCall = order[failing];
-    EXPECT_THROW(MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "i.ico", 0, true, "a.lnk", 1),
-                 std::runtime_error);
-    EXPECT_EQ(recording.created, 1);
-    EXPECT_EQ(recording.destroyed, 1);
-    ASSERT_EQ(recording.calls.size(), failing + 1) << "nothing is called after the failing call";
-    EXPECT_EQ(recording.calls.back().rfind(order[failing] + "(", 0), 0u);
-  }
+namespace {
+
+// The calls in the order MakeShortcut makes them; each case throws at one.
+const std::vector<std::string> kCallOrder = {"SetArguments", "SetPath",         "SetWorkingDirectory",
+                                             "SetShowCmd",   "SetIconLocation", "Save"};
+
+class FailingCall : public testing::TestWithParam<std::string> {};
+
+TEST_P(FailingCall, ReleasesTheObjectAndEndsTheCalls) {
+  const auto failing = static_cast<std::size_t>(
+      std::find(kCallOrder.begin(), kCallOrder.end(), GetParam()) - kCallOrder.begin());
+  Recording recording;
+  recording.failingCall = GetParam();
+  EXPECT_THROW(MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "i.ico", 0, true, "a.lnk", 1),
+               std::runtime_error);
+  EXPECT_EQ(recording.created, 1);
+  EXPECT_EQ(recording.destroyed, 1);
+  ASSERT_EQ(recording.calls.size(), failing + 1) << "nothing is called after the failing call";
+  EXPECT_EQ(recording.calls.back().rfind(kCallOrder[failing] + "(", 0), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(MakeShortcut, FailingCall, testing::ValuesIn(kCallOrder),
+                         [](const testing::TestParamInfo<std::string>& named) { return named.param; });
+
+}  // namespace
 
 TEST(MakeShortcut, RaisesCreationFailures) {
   int calls = 0;
