@@ -10,49 +10,54 @@
 
 #include "listfile/ListReader.h"
 #include "platform/Error.h"
+#include "tests/support/CaseNames.h"
 #include "toolkit/ErrorText.h"
 
 namespace {
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-TEST(ErrorText, DefaultTitleIsTheFileNameUpToItsFirstDotInLowerCaseAfterTheFirstCharacter) {
-  const struct {
-    const wchar_t* Path;
-    const wchar_t* Title;
-  } cases[] = {
-      {L"C:\\Tools\\qav2lnk.exe", L"qav2lnk"},
-      {L"C:\\Tools\\CONVERT.EXE", L"Convert"},
-      {L"C:\\Tools\\My.Tool.exe", L"My"},
-      {L"Z:\\a.b\\NoExtension", L"Noextension"},
-      {L"qAV2LNK.exe", L"qav2lnk"},
-      {L"C:\\x\\.hidden.exe", L""},
-  };
-  for (const auto& test : cases) {
-    SCOPED_TRACE(Narrow(test.Path));
-    EXPECT_EQ(toolkit::DefaultTitle(test.Path), test.Title);
-  }
+// A case of the error box's texts: what goes in and what is shown.
+struct TextCase {
+  const char* label;
+  const wchar_t* given;
+  const wchar_t* shown;
+};
+
+// Shown in test lists by its label, not as a wide string.
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.label; }
+
+class DefaultTitle : public testing::TestWithParam<TextCase> {};
+
+// The file name up to its first dot, in lower case after the first character.
+TEST_P(DefaultTitle, IsTheFileNameUpToItsFirstDot) {
+  EXPECT_EQ(toolkit::DefaultTitle(GetParam().given), GetParam().shown);
 }
 
-TEST(ErrorText, FullStopFollowsALastCharacterAboveTheDot) {
-  const struct {
-    const wchar_t* Message;
-    const wchar_t* Shown;
-  } cases[] = {
-      {L"", L""},
-      {L"ends here.", L"ends here."},
-      {L"question?", L"question?."},
-      {L"bang!", L"bang!"},
-      {L"paren)", L"paren)"},
-      {L"slash/", L"slash/."},
-      {L"ファイル x は開けません", L"ファイル x は開けません."},
-      {L"trailing ", L"trailing "},
-  };
-  for (const auto& test : cases) {
-    SCOPED_TRACE(Narrow(test.Message));
-    EXPECT_EQ(toolkit::WithFullStop(test.Message), test.Shown);
-  }
+INSTANTIATE_TEST_SUITE_P(ErrorText, DefaultTitle,
+                         testing::Values(TextCase{"program", L"C:\\Tools\\qav2lnk.exe", L"qav2lnk"},
+                                         TextCase{"upper case", L"C:\\Tools\\CONVERT.EXE", L"Convert"},
+                                         TextCase{"two dots", L"C:\\Tools\\My.Tool.exe", L"My"},
+                                         TextCase{"dot in a folder only", L"Z:\\a.b\\NoExtension", L"Noextension"},
+                                         TextCase{"bare name in mixed case", L"qAV2LNK.exe", L"qav2lnk"},
+                                         TextCase{"nothing before the dot", L"C:\\x\\.hidden.exe", L""}),
+                         testsupport::LabelName());
+
+class FullStop : public testing::TestWithParam<TextCase> {};
+
+TEST_P(FullStop, FollowsALastCharacterAboveTheDot) {
+  EXPECT_EQ(toolkit::WithFullStop(GetParam().given), GetParam().shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(ErrorText, FullStop,
+                         testing::Values(TextCase{"empty", L"", L""}, TextCase{"dot", L"ends here.", L"ends here."},
+                                         TextCase{"question mark", L"question?", L"question?."},
+                                         TextCase{"exclamation mark", L"bang!", L"bang!"},
+                                         TextCase{"parenthesis", L"paren)", L"paren)"},
+                                         TextCase{"slash", L"slash/", L"slash/."},
+                                         TextCase{"Japanese", L"ファイル x は開けません", L"ファイル x は開けません."},
+                                         TextCase{"space", L"trailing ", L"trailing "}),
+                         testsupport::LabelName());
 
 std::wstring MessageOf(const std::exception_ptr& error) {
   try {

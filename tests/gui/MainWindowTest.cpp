@@ -504,6 +504,9 @@ struct LongRunCase {
   bool EndsInDamage;
 };
 
+// Shown in test lists by its name, not as bytes.
+void PrintTo(const LongRunCase& c, std::ostream* out) { *out << c.Name; }
+
 class MainWindowLongRunEnding : public MainWindowLongRun, public testing::WithParamInterface<LongRunCase> {};
 
 TEST_P(MainWindowLongRunEnding, FormTakesNoInputShowsGrowingProgressAndIsItselfAgainAtTheEnd) {
