@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "tests/gui/Product.h"
-#include "tests/gui/WindowDriver.h"
+#include "tests/ui/Product.h"
+#include "tests/ui/WindowDriver.h"
 #include "tests/support/LinkReadBack.h"
 #include "tests/support/ListFileBuilder.h"
 #include "tests/support/ListItems.h"
@@ -26,6 +26,7 @@ namespace {
 
 using namespace guidriver;
 using testsupport::ListChunk;
+using testsupport::Group;
 using testsupport::ListFileBuilder;
 using testsupport::ListRecord;
 using testsupport::ShortcutItem;
@@ -59,8 +60,8 @@ std::vector<std::string> Entries(const std::string& ansiFolder) {
 // "表示" in Shift-JIS, holds a trail byte 0x5C.
 std::string TwoGroupList() {
   ListFileBuilder list;
-  list.Chunk(ListChunk{"Tools", {ShortcutItem("Text editor", "C:\\Windows\\notepad.exe", "Editor")}, {}, {}});
-  list.Chunk(ListChunk{"\x95\x5C\x8E\xA6", {ShortcutItem("Solitaire", "C:\\Games\\sol.exe", "")}, {}, {}});
+  list.Chunk(Group("Tools", {ShortcutItem("Text editor", "C:\\Windows\\notepad.exe", "Editor")}));
+  list.Chunk(Group("\x95\x5C\x8E\xA6", {ShortcutItem("Solitaire", "C:\\Games\\sol.exe", "")}));
   return list.Bytes();
 }
 
@@ -342,7 +343,7 @@ TEST_F(MainWindow, MissingFileShowsTheOpenErrorAndTheWindowStaysUsable) {
 
 TEST_F(MainWindow, MalformedListShowsItsFormatErrorAfterConvertingWhatCameBefore) {
   ListFileBuilder list;
-  list.Chunk(ListChunk{"Tools", {ShortcutItem("Text editor", "C:\\Windows\\notepad.exe", "Editor")}, {}, {}});
+  list.Chunk(Group("Tools", {ShortcutItem("Text editor", "C:\\Windows\\notepad.exe", "Editor")}));
   // A second chunk whose group name runs past the end of the file.
   list.Raw("PGDT").Word(400).Word(0).Word(64).Raw("Gam");
   const std::string path = WriteList(list.Bytes());
@@ -365,9 +366,9 @@ TEST_F(MainWindow, MalformedListShowsItsFormatErrorAfterConvertingWhatCameBefore
 TEST_F(MainWindow, UnsavedShortcutsAreReportedAfterTheRest) {
   testsupport::WriteFileBytes(exeDir_ + u"\\Blocked", "a file where a folder should go");
   ListFileBuilder list;
-  list.Chunk(ListChunk{"Tools", {ShortcutItem("Text editor", "C:\\Windows\\notepad.exe", "Editor")}, {}, {}});
-  list.Chunk(ListChunk{"Blocked", {ShortcutItem("One", "C:\\1.exe", ""), ShortcutItem("Two", "C:\\2.exe", "")}, {}, {}});
-  list.Chunk(ListChunk{"Games", {ShortcutItem("Solitaire", "C:\\Games\\sol.exe", "")}, {}, {}});
+  list.Chunk(Group("Tools", {ShortcutItem("Text editor", "C:\\Windows\\notepad.exe", "Editor")}));
+  list.Chunk(Group("Blocked", {ShortcutItem("One", "C:\\1.exe", ""), ShortcutItem("Two", "C:\\2.exe", "")}));
+  list.Chunk(Group("Games", {ShortcutItem("Solitaire", "C:\\Games\\sol.exe", "")}));
   const std::string path = WriteList(list.Bytes());
   const HWND dialog = OpenFileDialog();
   ASSERT_NE(dialog, nullptr);
