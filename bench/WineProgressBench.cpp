@@ -5,7 +5,7 @@
 // disabled form, caption, taskbar, messages every 50 ms). The two take turns
 // at going first; the medians are compared. Needs an X display: run it as
 //
-//   tests/gui/run-under-xvfb build/win32/bench-prefix build/win32/bench/wine-progress-bench.exe
+//   tests/support/run-under-xvfb build/win32/bench-prefix build/win32/bench/wine-progress-bench.exe
 #include <windows.h>
 
 #include <algorithm>

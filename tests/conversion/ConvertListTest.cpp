@@ -13,8 +13,11 @@
 #include "errors/Error.h"
 #include "platform/Platform.h"
 #include "text/Text.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LinkReadBack.h"
 #include "tests/support/ListFileBuilder.h"
+#include "tests/support/ListItems.h"
+#include "tests/support/RecordingShellLink.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -22,28 +25,16 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ListChunk;
 using testsupport::ListFileBuilder;
+using testsupport::Group;
 using testsupport::ListRecord;
+using testsupport::ShellLinkRecording;
+using testsupport::ShortcutItem;
 using testsupport::TempFolder;
 
 // Shift-JIS names whose second byte is 0x5C, the "\" byte.
 const std::string kHyouji = "\x95\x5C\x8E\xA6";        // 表示
 const std::string kSofuto = "\x83\x5C\x83\x74\x83\x67";  // ソフト
 const std::string kTool = "\x83\x63\x81\x5B\x83\x8B";    // ツール
-
-// An item with its fields; padded so that its chunk is long enough (more than
-// 300 bytes) for the reader to read its records.
-ListRecord Item(std::string name, std::string path, std::string description = {}) {
-  ListRecord record = testsupport::MakeListRecord(std::move(name), std::move(path), {}, {}, {}, std::move(description));
-  record.padding.assign(300, '\0');
-  return record;
-}
-
-ListChunk Group(std::string name, std::vector<ListRecord> records) {
-  ListChunk chunk;
-  chunk.name = std::move(name);
-  chunk.records = std::move(records);
-  return chunk;
-}
 
 fs::path HostPath(const std::string& utf8) { return fs::path(text::Utf8ToUtf16(utf8)); }
 
@@ -78,45 +69,15 @@ TConversionEnvironment RealEnvironment(const std::u16string& root) {
   return TConversionEnvironment{root, platform::CreateShellLink, {}};
 }
 
-// ---- A shell link object that records what the run asks of it ----------------
-
-struct RecordedLink {
-  std::string arguments;
-  std::string path;
-  std::string workDir;
-  std::optional<int> showCommand;
-  std::optional<std::pair<std::string, int>> icon;
-  std::u16string savedTo;
-};
-
-class RecordingLink final : public platform::ShellLink {
- public:
-  explicit RecordingLink(std::vector<RecordedLink>& log) : log_(log) {}
-  void SetArguments(const char* arguments) override { link_.arguments = arguments; }
-  void SetPath(const char* path) override { link_.path = path; }
-  void SetWorkingDirectory(const char* folder) override { link_.workDir = folder; }
-  void SetShowCmd(int showCommand) override { link_.showCommand = showCommand; }
-  void SetIconLocation(const char* iconFile, int iconIndex) override { link_.icon.emplace(iconFile, iconIndex); }
-  bool Save(const std::u16string& path) override {
-    link_.savedTo = path;
-    log_.push_back(link_);
-    return true;
-  }
-
- private:
-  std::vector<RecordedLink>& log_;
-  RecordedLink link_;
-};
-
-TConversionEnvironment RecordingEnvironment(const std::u16string& root, std::vector<RecordedLink>& log) {
-  return TConversionEnvironment{root, [&log] { return std::make_unique<RecordingLink>(log); }, {}};
+TConversionEnvironment RecordingEnvironment(const std::u16string& root, ShellLinkRecording& log) {
+  return TConversionEnvironment{root, testsupport::RecordingShellLinks(log), {}};
 }
 
 }  // namespace
 
 TEST(ConvertList, MapsItemFieldsOntoShortcuts) {
   RunFolders folders;
-  ListRecord full = Item("Text editor", "C:\\Tools\\ed.exe", "Editor");
+  ListRecord full = ShortcutItem("Text editor", "C:\\Tools\\ed.exe", "Editor");
   full.texts[2] = "-x \"a b\"";
   full.texts[3] = "C:\\Tools";
   full.texts[4] = "C:\\Tools\\icons.dll";
@@ -124,86 +85,119 @@ TEST(ConvertList, MapsItemFieldsOntoShortcuts) {
   full.texts[7] = "unused seven";
   full.numbers = {11, 3, 22, 1, 44, 55};
   full.flag = 1;
-  ListRecord maximised = Item("calc", "C:\\Windows\\calc.exe");
+  ListRecord maximised = ShortcutItem("calc", "C:\\Windows\\calc.exe");
   maximised.texts[4] = "C:\\ignored.dll";
   maximised.numbers = {0, 9, 0, 2, 0, 0};
   maximised.flag = 2;  // not exactly 1: no icon of its own
-  ListRecord normal = Item("", "C:\\Tools\\archive.tar.gz");
+  ListRecord normal = ShortcutItem("", "C:\\Tools\\archive.tar.gz");
   normal.numbers = {0, 0, 0, -1, 0, 0};
   normal.flag = 255;
   testsupport::WriteFileBytes(
       folders.list,
       ListFileBuilder().Chunk(Group("stored name", {full, maximised})).Chunk(Group("Games", {normal})).Bytes());
 
-  std::vector<RecordedLink> log;
+  ShellLinkRecording log;
   ConvertList(folders.list, TNamePreference::DescriptionFirst, RecordingEnvironment(folders.root, log));
 
-  ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[0].path, "C:\\Tools\\ed.exe");
-  EXPECT_EQ(log[0].arguments, "-x \"a b\"");
-  EXPECT_EQ(log[0].workDir, "C:\\Tools");
-  EXPECT_EQ(log[0].showCommand, 7);
-  ASSERT_TRUE(log[0].icon.has_value());
-  EXPECT_EQ(log[0].icon->first, "C:\\Tools\\icons.dll");
-  EXPECT_EQ(log[0].icon->second, 3);
-  EXPECT_EQ(log[0].savedTo, folders.root + u"\\_static\\Editor.lnk");
+  ASSERT_EQ(log.saved.size(), 3u);
+  EXPECT_EQ(log.saved[0].path, "C:\\Tools\\ed.exe");
+  EXPECT_EQ(log.saved[0].arguments, "-x \"a b\"");
+  EXPECT_EQ(log.saved[0].workDir, "C:\\Tools");
+  EXPECT_EQ(log.saved[0].showCommand, 7);
+  ASSERT_TRUE(log.saved[0].icon.has_value());
+  EXPECT_EQ(log.saved[0].icon->first, "C:\\Tools\\icons.dll");
+  EXPECT_EQ(log.saved[0].icon->second, 3);
+  EXPECT_EQ(log.saved[0].savedTo, folders.root + u"\\_static\\Editor.lnk");
 
-  EXPECT_EQ(log[1].path, "C:\\Windows\\calc.exe");
-  EXPECT_EQ(log[1].arguments, "");
-  EXPECT_EQ(log[1].showCommand, 3);
-  EXPECT_FALSE(log[1].icon.has_value());
-  EXPECT_EQ(log[1].savedTo, folders.root + u"\\_static\\calc.lnk");
+  EXPECT_EQ(log.saved[1].path, "C:\\Windows\\calc.exe");
+  EXPECT_EQ(log.saved[1].arguments, "");
+  EXPECT_EQ(log.saved[1].showCommand, 3);
+  EXPECT_FALSE(log.saved[1].icon.has_value());
+  EXPECT_EQ(log.saved[1].savedTo, folders.root + u"\\_static\\calc.lnk");
 
-  EXPECT_FALSE(log[2].showCommand.has_value());
-  EXPECT_FALSE(log[2].icon.has_value());
-  EXPECT_EQ(log[2].savedTo, folders.root + u"\\Games\\archive.tar.lnk");
+  EXPECT_FALSE(log.saved[2].showCommand.has_value());
+  EXPECT_FALSE(log.saved[2].icon.has_value());
+  EXPECT_EQ(log.saved[2].savedTo, folders.root + u"\\Games\\archive.tar.lnk");
 
   // The run made the output root current and created the group folders in it.
   EXPECT_EQ(Tree(folders.RootUtf8()), (std::vector<std::string>{"Games/", "_static/"}));
 }
 
-TEST(ConvertList, NamesShortcutsByPreference) {
-  struct Case {
-    const char* label;
-    ListRecord item;
-    std::string descriptionFirst;  // the file name, ANSI
-    std::string nameFirst;
-  } cases[] = {
-      {"both names", Item("Text editor", "C:\\Tools\\ed.exe", "Editor"), "Editor.lnk", "Text editor.lnk"},
-      {"path without description or name", Item("", "C:\\Tools\\calc.exe"), "calc.lnk", "calc.lnk"},
-      {"last extension only", Item("", "C:\\Tools\\archive.tar.gz"), "archive.tar.lnk", "archive.tar.lnk"},
-      {"no extension", Item("", "C:\\Tools\\README"), "README.lnk", "README.lnk"},
-      {"nothing before the dot", Item("", "C:\\Tools\\.profile"), ".lnk", ".lnk"},
-      {"all empty", Item("", ""), ".lnk", ".lnk"},
-      {"0x5C second bytes in the path", Item("", "C:\\" + kTool + "\\" + kSofuto + ".exe"), kSofuto + ".lnk",
+namespace {
+
+struct ShortcutNameCase {
+  const char* label;
+  ListRecord item;
+  std::string descriptionFirst;  // the file name, ANSI
+  std::string nameFirst;
+};
+
+std::vector<ShortcutNameCase> ShortcutNameCases() {
+  return {
+      {"both names", ShortcutItem("Text editor", "C:\\Tools\\ed.exe", "Editor"), "Editor.lnk", "Text editor.lnk"},
+      {"path without description or name", ShortcutItem("", "C:\\Tools\\calc.exe"), "calc.lnk", "calc.lnk"},
+      {"last extension only", ShortcutItem("", "C:\\Tools\\archive.tar.gz"), "archive.tar.lnk", "archive.tar.lnk"},
+      {"no extension", ShortcutItem("", "C:\\Tools\\README"), "README.lnk", "README.lnk"},
+      {"nothing before the dot", ShortcutItem("", "C:\\Tools\\.profile"), ".lnk", ".lnk"},
+      {"all empty", ShortcutItem("", ""), ".lnk", ".lnk"},
+      {"0x5C second bytes in the path", ShortcutItem("", "C:\\" + kTool + "\\" + kSofuto + ".exe"), kSofuto + ".lnk",
        kSofuto + ".lnk"},
-      {"0x5C second bytes in the names", Item(kHyouji, "C:\\x.exe", kSofuto), kSofuto + ".lnk", kHyouji + ".lnk"},
-      {"a zero byte ends the name", Item("Ed", "C:\\x.exe", std::string("Ed\0itor", 7)), "Ed.lnk", "Ed.lnk"},
+      {"0x5C second bytes in the names", ShortcutItem(kHyouji, "C:\\x.exe", kSofuto), kSofuto + ".lnk",
+       kHyouji + ".lnk"},
+      {"a zero byte ends the name", ShortcutItem("Ed", "C:\\x.exe", std::string("Ed\0itor", 7)), "Ed.lnk", "Ed.lnk"},
   };
-  for (const auto preference : {TNamePreference::DescriptionFirst, TNamePreference::NameFirst}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.label) + (preference == TNamePreference::NameFirst ? ", name first" : ""));
-      RunFolders folders;
-      testsupport::WriteFileBytes(folders.list, ListFileBuilder().Chunk(Group("g", {c.item})).Bytes());
-      std::vector<RecordedLink> log;
-      ConvertList(folders.list, preference, RecordingEnvironment(folders.root, log));
-      const std::string& expected = preference == TNamePreference::NameFirst ? c.nameFirst : c.descriptionFirst;
-      ASSERT_EQ(log.size(), 1u);
-      EXPECT_EQ(log[0].savedTo, folders.root + u"\\_static\\" + platform::AnsiToUtf16(expected));
-    }
-  }
 }
+
+// A case under one of the two preferences.
+struct ShortcutNameRun {
+  ShortcutNameCase c;
+  TNamePreference preference;
+  std::string Name() const {
+    return testsupport::CaseName(c.label) +
+           (preference == TNamePreference::NameFirst ? "NameFirst" : "DescriptionFirst");
+  }
+};
+
+// Shown in test lists by its name, not as bytes.
+void PrintTo(const ShortcutNameRun& run, std::ostream* out) { *out << run.Name(); }
+
+std::vector<ShortcutNameRun> ShortcutNameRuns() {
+  std::vector<ShortcutNameRun> runs;
+  for (const auto preference : {TNamePreference::DescriptionFirst, TNamePreference::NameFirst}) {
+    for (const auto& c : ShortcutNameCases()) runs.push_back({c, preference});
+  }
+  return runs;
+}
+
+class ShortcutNames : public testing::TestWithParam<ShortcutNameRun> {};
+
+TEST_P(ShortcutNames, FollowThePreference) {
+  const ShortcutNameCase& c = GetParam().c;
+  const TNamePreference preference = GetParam().preference;
+  RunFolders folders;
+  testsupport::WriteFileBytes(folders.list, ListFileBuilder().Chunk(Group("g", {c.item})).Bytes());
+  ShellLinkRecording log;
+  ConvertList(folders.list, preference, RecordingEnvironment(folders.root, log));
+  const std::string& expected = preference == TNamePreference::NameFirst ? c.nameFirst : c.descriptionFirst;
+  ASSERT_EQ(log.saved.size(), 1u);
+  EXPECT_EQ(log.saved[0].savedTo, folders.root + u"\\_static\\" + platform::AnsiToUtf16(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(ConvertList, ShortcutNames, testing::ValuesIn(ShortcutNameRuns()),
+                         [](const testing::TestParamInfo<ShortcutNameRun>& named) { return named.param.Name(); });
+
+}  // namespace
 
 TEST(ConvertList, WritesFoldersAndShortcutsThatReadBack) {
   RunFolders folders;
-  ListRecord minimised = Item("Notes", "C:\\Windows\\notepad.exe", "Editor");
+  ListRecord minimised = ShortcutItem("Notes", "C:\\Windows\\notepad.exe", "Editor");
   minimised.texts[2] = "/a \"" + kSofuto + ".txt\"";
   minimised.texts[3] = "C:\\" + kTool;
   minimised.texts[4] = "C:\\Windows\\system32\\shell32.dll";
   minimised.numbers = {0, 12, 0, 1, 0, 0};
   minimised.flag = 1;
-  ListRecord plain = Item(kHyouji, "C:\\" + kTool + "\\" + kHyouji + ".exe");
-  ListRecord maximised = Item("Big", "C:\\Games\\big.exe");
+  ListRecord plain = ShortcutItem(kHyouji, "C:\\" + kTool + "\\" + kHyouji + ".exe");
+  ListRecord maximised = ShortcutItem("Big", "C:\\Games\\big.exe");
   maximised.numbers = {0, 0, 0, 2, 0, 0};
   testsupport::WriteFileBytes(folders.list, ListFileBuilder()
                                                 .Chunk(Group("ignored", {minimised, plain}))
@@ -243,8 +237,8 @@ TEST(ConvertList, WritesFoldersAndShortcutsThatReadBack) {
 TEST(ConvertList, SecondRunGivesTheSameTree) {
   RunFolders folders;
   testsupport::WriteFileBytes(folders.list, ListFileBuilder()
-                                                .Chunk(Group("a", {Item("one", "C:\\1.exe"), Item("two", "C:\\2.exe")}))
-                                                .Chunk(Group("Games", {Item("three", "C:\\3.exe")}))
+                                                .Chunk(Group("a", {ShortcutItem("one", "C:\\1.exe"), ShortcutItem("two", "C:\\2.exe")}))
+                                                .Chunk(Group("Games", {ShortcutItem("three", "C:\\3.exe")}))
                                                 .Bytes());
   ConvertList(folders.list, TNamePreference::NameFirst, RealEnvironment(folders.root));
   const auto first = Tree(folders.RootUtf8());
@@ -261,14 +255,14 @@ TEST(ConvertList, SecondRunGivesTheSameTree) {
 TEST(ConvertList, LaterGroupWithEmptyNameSavesIntoTheOutputRoot) {
   RunFolders folders;
   testsupport::WriteFileBytes(folders.list, ListFileBuilder()
-                                                .Chunk(Group("first", {Item("one", "C:\\1.exe")}))
-                                                .Chunk(Group("", {Item("two", "C:\\2.exe")}))
+                                                .Chunk(Group("first", {ShortcutItem("one", "C:\\1.exe")}))
+                                                .Chunk(Group("", {ShortcutItem("two", "C:\\2.exe")}))
                                                 .Bytes());
-  std::vector<RecordedLink> log;
+  ShellLinkRecording log;
   ConvertList(folders.list, TNamePreference::NameFirst, RecordingEnvironment(folders.root, log));
-  ASSERT_EQ(log.size(), 2u);
+  ASSERT_EQ(log.saved.size(), 2u);
   // The link folder is the root followed by "\"; the writer adds one more.
-  EXPECT_EQ(log[1].savedTo, folders.root + u"\\\\two.lnk");
+  EXPECT_EQ(log.saved[1].savedTo, folders.root + u"\\\\two.lnk");
 
   // The doubled separator names the output root itself on Windows as on posix.
   ConvertList(folders.list, TNamePreference::NameFirst, RealEnvironment(folders.root));
@@ -282,8 +276,8 @@ TEST(ConvertList, UnsafeNamesStayInsideTheOutputRoot) {
                                 "NUL", "com1.txt"};
   RunFolders folders;
   ListFileBuilder builder;
-  builder.Chunk(Group("first", {Item("a", "C:\\a.exe")}));
-  for (const auto& name : unsafe) builder.Chunk(Group(name, {Item(name, "C:\\" + name + ".exe"), Item("", name)}));
+  builder.Chunk(Group("first", {ShortcutItem("a", "C:\\a.exe")}));
+  for (const auto& name : unsafe) builder.Chunk(Group(name, {ShortcutItem(name, "C:\\" + name + ".exe"), ShortcutItem("", name)}));
   testsupport::WriteFileBytes(folders.list, builder.Bytes());
 
   ConvertList(folders.list, TNamePreference::NameFirst, RealEnvironment(folders.root));
@@ -320,7 +314,7 @@ TEST(ConvertList, UnsafeNamesStayInsideTheOutputRoot) {
 
 TEST(ConvertList, OutputRootThatCannotBeEnteredGetsNoFoldersElsewhere) {
   RunFolders folders;
-  testsupport::WriteFileBytes(folders.list, ListFileBuilder().Chunk(Group("first", {Item("one", "C:\\1.exe")})).Bytes());
+  testsupport::WriteFileBytes(folders.list, ListFileBuilder().Chunk(Group("first", {ShortcutItem("one", "C:\\1.exe")})).Bytes());
   const std::u16string elsewhere = folders.sandbox.Path() + u"\\elsewhere";
   ASSERT_TRUE(platform::CreateFolder(elsewhere));
   ASSERT_TRUE(platform::SetCurrentFolder(elsewhere));
@@ -338,7 +332,7 @@ TEST(ConvertList, GroupNamesAreCutAtAZeroByte) {
   RunFolders folders;
   testsupport::WriteFileBytes(folders.list, ListFileBuilder()
                                                 .Chunk(Group("first", {}))
-                                                .Chunk(Group(std::string("Gr\0oup", 6), {Item("x", "C:\\x.exe")}))
+                                                .Chunk(Group(std::string("Gr\0oup", 6), {ShortcutItem("x", "C:\\x.exe")}))
                                                 .Bytes());
   ConvertList(folders.list, TNamePreference::NameFirst, RealEnvironment(folders.root));
   EXPECT_EQ(Tree(folders.RootUtf8()), (std::vector<std::string>{"Gr/", "Gr/x.lnk", "_static/"}));
@@ -346,7 +340,7 @@ TEST(ConvertList, GroupNamesAreCutAtAZeroByte) {
 
 TEST(ConvertList, MissingListEndsTheRunWithTheOpenError) {
   RunFolders folders;
-  std::vector<RecordedLink> log;
+  ShellLinkRecording log;
   const std::u16string missing = folders.sandbox.Path() + u"\\missing.dat";
   try {
     ConvertList(missing, TNamePreference::DescriptionFirst, RecordingEnvironment(folders.root, log));
@@ -354,15 +348,15 @@ TEST(ConvertList, MissingListEndsTheRunWithTheOpenError) {
   } catch (const errors::FileOpenError& error) {
     EXPECT_EQ(error.Message(), u"ファイル " + missing + u" は開けません");
   }
-  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(log.saved.empty());
   EXPECT_TRUE(Tree(folders.RootUtf8()).empty());
 }
 
 TEST(ConvertList, DamagedListKeepsWhatCameBefore) {
   RunFolders folders;
   ListFileBuilder builder;
-  builder.Chunk(Group("first", {Item("one", "C:\\1.exe")}));
-  builder.Chunk(Group("Games", {Item("two", "C:\\2.exe"), Item("three", "C:\\3.exe")}));
+  builder.Chunk(Group("first", {ShortcutItem("one", "C:\\1.exe")}));
+  builder.Chunk(Group("Games", {ShortcutItem("two", "C:\\2.exe"), ShortcutItem("three", "C:\\3.exe")}));
   // Cut the file inside the last record.
   const auto& last = builder.Chunks().back().records.back();
   testsupport::WriteFileBytes(folders.list, builder.Bytes().substr(0, last.start + 20));
@@ -375,19 +369,19 @@ TEST(ConvertList, DamagedListKeepsWhatCameBefore) {
 TEST(ConvertList, ShellLinkFailureEndsTheRunAndClosesTheList) {
   RunFolders folders;
   testsupport::WriteFileBytes(folders.list, ListFileBuilder()
-                                                .Chunk(Group("first", {Item("one", "C:\\1.exe"), Item("two", "C:\\2.exe")}))
-                                                .Chunk(Group("later", {Item("three", "C:\\3.exe")}))
+                                                .Chunk(Group("first", {ShortcutItem("one", "C:\\1.exe"), ShortcutItem("two", "C:\\2.exe")}))
+                                                .Chunk(Group("later", {ShortcutItem("three", "C:\\3.exe")}))
                                                 .Bytes());
-  std::vector<RecordedLink> log;
+  ShellLinkRecording log;
   int created = 0;
   const long classNotRegistered = -2147221164;  // 0x80040154
   TConversionEnvironment environment{folders.root, [&]() -> std::unique_ptr<platform::ShellLink> {
                                        if (++created == 2) throw errors::ComError(classNotRegistered, "Class not registered");
-                                       return std::make_unique<RecordingLink>(log);
+                                       return std::make_unique<testsupport::RecordingShellLink>(log);
                                      },
                                      {}};
   EXPECT_THROW(ConvertList(folders.list, TNamePreference::NameFirst, environment), errors::ComError);
-  ASSERT_EQ(log.size(), 1u);
+  ASSERT_EQ(log.saved.size(), 1u);
   EXPECT_EQ(created, 2);
   EXPECT_EQ(Tree(folders.RootUtf8()), (std::vector<std::string>{"_static/"}));
   // The list file is closed: it can be opened again without sharing.
@@ -397,9 +391,9 @@ TEST(ConvertList, ShellLinkFailureEndsTheRunAndClosesTheList) {
 TEST(ConvertList, ListWithoutChunksCreatesNothing) {
   RunFolders folders;
   testsupport::WriteFileBytes(folders.list, ListFileBuilder().Raw("not a list, no tag on a step").Bytes());
-  std::vector<RecordedLink> log;
+  ShellLinkRecording log;
   ConvertList(folders.list, TNamePreference::DescriptionFirst, RecordingEnvironment(folders.root, log));
-  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(log.saved.empty());
   EXPECT_TRUE(Tree(folders.RootUtf8()).empty());
 }
 
@@ -425,28 +419,28 @@ struct DuplicateCase {
 std::vector<DuplicateCase> DuplicateCases() {
   return {
       {"SameDescription",
-       {{"g", {Item("", "C:\\a.exe", "Editor"), Item("", "C:\\b.exe", "Editor"), Item("", "C:\\c.exe", "Editor")}}},
+       {{"g", {ShortcutItem("", "C:\\a.exe", "Editor"), ShortcutItem("", "C:\\b.exe", "Editor"), ShortcutItem("", "C:\\c.exe", "Editor")}}},
        {"_static/", "_static/Editor (2).lnk", "_static/Editor (3).lnk", "_static/Editor.lnk"}},
       {"SameFileNameFromTwoFolders",
-       {{"g", {Item("", "C:\\One\\setup.exe"), Item("", "D:\\Two\\setup.exe")}}},
+       {{"g", {ShortcutItem("", "C:\\One\\setup.exe"), ShortcutItem("", "D:\\Two\\setup.exe")}}},
        {"_static/", "_static/setup (2).lnk", "_static/setup.lnk"}},
       {"NamesThatDifferOnlyInCase",
-       {{"g", {Item("", "C:\\a.exe", "Editor"), Item("", "C:\\b.exe", "EDITOR"), Item("", "C:\\c.exe", "editor")}}},
+       {{"g", {ShortcutItem("", "C:\\a.exe", "Editor"), ShortcutItem("", "C:\\b.exe", "EDITOR"), ShortcutItem("", "C:\\c.exe", "editor")}}},
        {"_static/", "_static/EDITOR (2).lnk", "_static/Editor.lnk", "_static/editor (3).lnk"}},
       {"TwoGroupsWithOneFolderName",
-       {{"first", {}}, {"Tools", {Item("", "C:\\a.exe", "Editor")}}, {"Tools", {Item("", "C:\\b.exe", "Editor")}}},
+       {{"first", {}}, {"Tools", {ShortcutItem("", "C:\\a.exe", "Editor")}}, {"Tools", {ShortcutItem("", "C:\\b.exe", "Editor")}}},
        {"Tools/", "Tools/Editor (2).lnk", "Tools/Editor.lnk", "_static/"}},
       {"ANameLikeANumberedOne",
-       {{"g", {Item("", "C:\\a.exe", "x"), Item("", "C:\\b.exe", "x"), Item("", "C:\\c.exe", "x (2)")}}},
+       {{"g", {ShortcutItem("", "C:\\a.exe", "x"), ShortcutItem("", "C:\\b.exe", "x"), ShortcutItem("", "C:\\c.exe", "x (2)")}}},
        {"_static/", "_static/x (2) (2).lnk", "_static/x (2).lnk", "_static/x.lnk"}},
       {"SameNameInTwoFoldersIsNoDuplicate",
-       {{"first", {Item("", "C:\\a.exe", "Editor")}}, {"other", {Item("", "C:\\b.exe", "Editor")}}},
+       {{"first", {ShortcutItem("", "C:\\a.exe", "Editor")}}, {"other", {ShortcutItem("", "C:\\b.exe", "Editor")}}},
        {"_static/", "_static/Editor.lnk", "other/", "other/Editor.lnk"}},
       {"NamesWindowsCannotHold",
        {{"g",
-         {Item("", "C:\\a.exe", "What's new?"), Item("", "C:\\b.exe", "<\x8D\xEC\x8B\xC6\x92\x86>"),
-          Item("", "C:\\c.exe", "A|B"), Item("", "C:\\d.exe", "\x90\xDD\x92\xE8*"), Item("", "C:\\e.exe", "   "),
-          Item("", "C:\\f.exe", "Ver.")}}},
+         {ShortcutItem("", "C:\\a.exe", "What's new?"), ShortcutItem("", "C:\\b.exe", "<\x8D\xEC\x8B\xC6\x92\x86>"),
+          ShortcutItem("", "C:\\c.exe", "A|B"), ShortcutItem("", "C:\\d.exe", "\x90\xDD\x92\xE8*"), ShortcutItem("", "C:\\e.exe", "   "),
+          ShortcutItem("", "C:\\f.exe", "Ver.")}}},
        {"_static/", "_static/   .lnk", "_static/A_B.lnk", "_static/Ver..lnk", "_static/What's new_.lnk",
         "_static/_作業中_.lnk", "_static/設定_.lnk"}},
   };
@@ -470,8 +464,8 @@ INSTANTIATE_TEST_SUITE_P(ConvertList, Duplicates, testing::ValuesIn(DuplicateCas
 
 TEST(ConvertList, ASecondRunNumbersDuplicatesAlike) {
   RunFolders folders;
-  ListRecord first = Item("", "C:\\a.exe", "Editor");
-  ListRecord second = Item("", "C:\\b.exe", "Editor");
+  ListRecord first = ShortcutItem("", "C:\\a.exe", "Editor");
+  ListRecord second = ShortcutItem("", "C:\\b.exe", "Editor");
   testsupport::WriteFileBytes(folders.list, ListFileBuilder().Chunk(Group("g", {first, second})).Bytes());
   ConvertList(folders.list, TNamePreference::DescriptionFirst, RealEnvironment(folders.root));
   const auto tree = Tree(folders.RootUtf8());
@@ -486,7 +480,7 @@ TEST(ConvertList, ASecondRunNumbersDuplicatesAlike) {
 
 TEST(ConvertList, ALongDuplicateIsCutToMakeRoomForItsNumber) {
   const std::string longName(300, 'x');
-  const auto tree = TreeOfRun({{"g", {Item("", "C:\\a.exe", longName), Item("", "C:\\b.exe", longName)}}});
+  const auto tree = TreeOfRun({{"g", {ShortcutItem("", "C:\\a.exe", longName), ShortcutItem("", "C:\\b.exe", longName)}}});
   EXPECT_EQ(tree, (std::vector<std::string>{"_static/", "_static/" + std::string(247, 'x') + " (2).lnk",
                                             "_static/" + std::string(251, 'x') + ".lnk"}));
 }
@@ -497,9 +491,9 @@ TEST(ConvertList, ReportsShortcutsThatCouldNotBeSaved) {
   // made, and its shortcuts cannot be saved.
   testsupport::WriteFileBytes(folders.root + u"\\Blocked", "a file, not a folder");
   testsupport::WriteFileBytes(folders.list, ListFileBuilder()
-                                                .Chunk(Group("first", {Item("one", "C:\\1.exe")}))
-                                                .Chunk(Group("Blocked", {Item("two", "C:\\2.exe"), Item("three", "C:\\3.exe")}))
-                                                .Chunk(Group("Games", {Item("four", "C:\\4.exe")}))
+                                                .Chunk(Group("first", {ShortcutItem("one", "C:\\1.exe")}))
+                                                .Chunk(Group("Blocked", {ShortcutItem("two", "C:\\2.exe"), ShortcutItem("three", "C:\\3.exe")}))
+                                                .Chunk(Group("Games", {ShortcutItem("four", "C:\\4.exe")}))
                                                 .Bytes());
   try {
     ConvertList(folders.list, TNamePreference::NameFirst, RealEnvironment(folders.root));
@@ -518,8 +512,8 @@ TEST(ConvertList, ADamagedListWithUnsavedShortcutsSaysBothInOneMessage) {
   RunFolders folders;
   testsupport::WriteFileBytes(folders.root + u"\\Blocked", "a file, not a folder");
   ListFileBuilder builder;
-  builder.Chunk(Group("first", {Item("one", "C:\\1.exe")}));
-  builder.Chunk(Group("Blocked", {Item("two", "C:\\2.exe"), Item("three", "C:\\3.exe")}));
+  builder.Chunk(Group("first", {ShortcutItem("one", "C:\\1.exe")}));
+  builder.Chunk(Group("Blocked", {ShortcutItem("two", "C:\\2.exe"), ShortcutItem("three", "C:\\3.exe")}));
   const auto& last = builder.Chunks().back().records.back();
   testsupport::WriteFileBytes(folders.list, builder.Bytes().substr(0, last.start + 20));
   try {
@@ -540,7 +534,7 @@ TEST(ConvertList, ASaveOntoTheListItselfFailsAndKeepsTheList) {
   // so that save fails, as on Windows, instead of overwriting the list.
   ASSERT_TRUE(platform::CreateFolder(folders.root + u"\\_static"));
   const std::u16string list = folders.root + u"\\_static\\one.lnk";
-  const std::string bytes = ListFileBuilder().Chunk(Group("first", {Item("one", "C:\\1.exe"), Item("two", "C:\\2.exe")})).Bytes();
+  const std::string bytes = ListFileBuilder().Chunk(Group("first", {ShortcutItem("one", "C:\\1.exe"), ShortcutItem("two", "C:\\2.exe")})).Bytes();
   testsupport::WriteFileBytes(list, bytes);
   EXPECT_THROW(ConvertList(list, TNamePreference::NameFirst, RealEnvironment(folders.root)), UnsavedShortcutsError);
   EXPECT_EQ(testsupport::ReadFileBytes(list), bytes);
@@ -551,7 +545,7 @@ TEST(ConvertList, WritesIntoAnOutputRootBeyondTheAnsiCodePage) {
   RunFolders folders;
   const std::u16string root = folders.root + u"\\café 한글 x😀y";
   ASSERT_TRUE(platform::CreateFolder(root));
-  testsupport::WriteFileBytes(folders.list, ListFileBuilder().Chunk(Group("first", {Item("one", "C:\\1.exe")})).Bytes());
+  testsupport::WriteFileBytes(folders.list, ListFileBuilder().Chunk(Group("first", {ShortcutItem("one", "C:\\1.exe")})).Bytes());
   ConvertList(folders.list, TNamePreference::NameFirst, RealEnvironment(root));
   EXPECT_EQ(Tree(folders.RootUtf8()),
             (std::vector<std::string>{"café 한글 x😀y/", "café 한글 x😀y/_static/", "café 한글 x😀y/_static/one.lnk"}));
@@ -560,14 +554,14 @@ TEST(ConvertList, WritesIntoAnOutputRootBeyondTheAnsiCodePage) {
 TEST(ConvertList, TellsItsWatcherHowFarItIs) {
   RunFolders folders;
   const std::string bytes =
-      ListFileBuilder().Chunk(Group("first", {Item("one", "C:\\1.exe"), Item("two", "C:\\2.exe")})).Bytes();
+      ListFileBuilder().Chunk(Group("first", {ShortcutItem("one", "C:\\1.exe"), ShortcutItem("two", "C:\\2.exe")})).Bytes();
   testsupport::WriteFileBytes(folders.list, bytes);
-  std::vector<RecordedLink> log;
+  ShellLinkRecording log;
   TConversionEnvironment environment = RecordingEnvironment(folders.root, log);
   std::vector<std::pair<std::int64_t, std::size_t>> reports;  // bytes read, shortcuts saved by then
   environment.Progress = [&](std::int64_t bytesRead, std::int64_t fileBytes) {
     EXPECT_EQ(fileBytes, static_cast<std::int64_t>(bytes.size()));
-    reports.emplace_back(bytesRead, log.size());
+    reports.emplace_back(bytesRead, log.saved.size());
   };
   ConvertList(folders.list, TNamePreference::NameFirst, environment);
   ASSERT_FALSE(reports.empty());

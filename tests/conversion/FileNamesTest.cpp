@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "conversion/FileNames.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -22,15 +23,18 @@ TItemRecord Item(std::string description, std::string name, std::string path) {
   return item;
 }
 
-}  // namespace
+struct BaseNameCase {
+  const char* label;
+  TItemRecord item;
+  std::string descriptionFirst;
+  std::string nameFirst;
+};
 
-TEST(FileNames, BaseNameByPreference) {
-  struct Case {
-    const char* label;
-    TItemRecord item;
-    std::string descriptionFirst;
-    std::string nameFirst;
-  } cases[] = {
+// Shown in test lists by its label, not as bytes.
+void PrintTo(const BaseNameCase& c, std::ostream* out) { *out << c.label; }
+
+std::vector<BaseNameCase> BaseNameCases() {
+  return {
       {"both names", Item("Editor", "Text editor", "C:\\Tools\\ed.exe"), "Editor", "Text editor"},
       {"description only", Item("Editor", "", "C:\\Tools\\ed.exe"), "Editor", "Editor"},
       {"name only", Item("", "Text editor", "C:\\Tools\\ed.exe"), "Text editor", "Text editor"},
@@ -49,32 +53,46 @@ TEST(FileNames, BaseNameByPreference) {
        kYo + kNou},
       {"Shift-JIS names", Item(kHyou + kSo, kYo, "C:\\a.exe"), kHyou + kSo, kYo},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    EXPECT_EQ(ChooseBaseName(c.item, TNamePreference::DescriptionFirst), c.descriptionFirst);
-    EXPECT_EQ(ChooseBaseName(c.item, TNamePreference::NameFirst), c.nameFirst);
-  }
 }
 
-TEST(FileNames, FolderPartOfExecutablePath) {
-  struct Case {
-    std::u16string path;
-    std::u16string folder;
-  } cases[] = {
-      {u"D:\\Links\\qav2lnk.exe", u"D:\\Links"},
-      {u"C:\\qav2lnk.exe", u"C:\\"},  // a drive's root keeps its "\"
-      {u"C:\\a\\b\\qav2lnk.exe", u"C:\\a\\b"},
-      {u"\\\\server\\share\\qav2lnk.exe", u"\\\\server\\share"},
-      {u"C:qav2lnk.exe", u"C:"},
-      {u"qav2lnk.exe", u""},
-      {u"C:\\表\\qav2lnk.exe", u"C:\\表"},
-      {u"C:\\café\\한글\\x😀y\\qav2lnk.exe", u"C:\\café\\한글\\x😀y"},  // beyond the ANSI code page
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
-    EXPECT_EQ(FolderPart(c.path), c.folder);
-  }
+class BaseNames : public testing::TestWithParam<BaseNameCase> {};
+
+TEST_P(BaseNames, ByPreference) {
+  const BaseNameCase& c = GetParam();
+  EXPECT_EQ(ChooseBaseName(c.item, TNamePreference::DescriptionFirst), c.descriptionFirst);
+  EXPECT_EQ(ChooseBaseName(c.item, TNamePreference::NameFirst), c.nameFirst);
 }
+
+INSTANTIATE_TEST_SUITE_P(FileNames, BaseNames, testing::ValuesIn(BaseNameCases()), testsupport::LabelName());
+
+struct FolderPartCase {
+  const char* label;
+  std::u16string path;
+  std::u16string folder;
+};
+
+void PrintTo(const FolderPartCase& c, std::ostream* out) { *out << c.label; }
+
+std::vector<FolderPartCase> FolderPartCases() {
+  return {
+      {"folder", u"D:\\Links\\qav2lnk.exe", u"D:\\Links"},
+      {"drive root keeps its backslash", u"C:\\qav2lnk.exe", u"C:\\"},
+      {"nested folders", u"C:\\a\\b\\qav2lnk.exe", u"C:\\a\\b"},
+      {"UNC share", u"\\\\server\\share\\qav2lnk.exe", u"\\\\server\\share"},
+      {"drive-relative", u"C:qav2lnk.exe", u"C:"},
+      {"bare name", u"qav2lnk.exe", u""},
+      {"Shift-JIS folder", u"C:\\表\\qav2lnk.exe", u"C:\\表"},
+      {"beyond the ANSI code page", u"C:\\café\\한글\\x😀y\\qav2lnk.exe", u"C:\\café\\한글\\x😀y"},
+  };
+}
+
+class FolderParts : public testing::TestWithParam<FolderPartCase> {};
+
+TEST_P(FolderParts, OfExecutablePath) { EXPECT_EQ(FolderPart(GetParam().path), GetParam().folder); }
+
+INSTANTIATE_TEST_SUITE_P(FileNames, FolderParts, testing::ValuesIn(FolderPartCases()), testsupport::LabelName());
+
+}  // namespace
 
 namespace {
 

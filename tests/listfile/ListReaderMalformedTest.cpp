@@ -9,33 +9,24 @@
 
 #include "listfile/ListReader.h"
 #include "tests/listfile/RecordingConsumer.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/ListFileBuilder.h"
+#include "tests/support/ListItems.h"
 
 using listfiletest::ExpectedItemEvent;
 using listfiletest::GroupEvent;
 using listfiletest::ScanBytes;
+using testsupport::Group;
 using testsupport::ListChunk;
 using testsupport::ListFileBuilder;
 using testsupport::ListRecord;
 using testsupport::ListText;
 using testsupport::MakeListRecord;
+using testsupport::NamedItem;
 
 namespace {
 
 using Events = std::vector<std::string>;
-
-ListRecord Item(const std::string& name, std::size_t paddingBytes = 140) {
-  ListRecord record = MakeListRecord(name, "C:\\" + name + ".exe", "-" + name, "C:\\", "", name + " desc");
-  record.padding = std::string(paddingBytes, '.');
-  return record;
-}
-
-ListChunk Chunk(ListText name, std::vector<ListRecord> records = {}) {
-  ListChunk chunk;
-  chunk.name = std::move(name);
-  chunk.records = std::move(records);
-  return chunk;
-}
 
 struct DamageCase {
   std::string what;
@@ -44,9 +35,9 @@ struct DamageCase {
 };
 
 std::vector<DamageCase> DamageCases() {
-  const ListRecord a = Item("a");
-  const ListRecord b = Item("b");
-  const ListFileBuilder good = ListFileBuilder().Chunk(Chunk("first", {a}));
+  const ListRecord a = NamedItem("a");
+  const ListRecord b = NamedItem("b");
+  const ListFileBuilder good = ListFileBuilder().Chunk(Group("first", {a}));
   const Events goodEvents = {"G:_static", ExpectedItemEvent(a)};
   std::vector<DamageCase> cases;
 
@@ -63,45 +54,45 @@ std::vector<DamageCase> DamageCases() {
                    goodEvents});
 
   {
-    ListRecord huge = Item("h");
+    ListRecord huge = NamedItem("h");
     huge.texts[2] = ListText("", INT_MAX);
     cases.push_back({"text length 0x7FFFFFFF",
-                     ListFileBuilder(good).Chunk(Chunk("g", {b, huge})).Bytes(),
+                     ListFileBuilder(good).Chunk(Group("g", {b, huge})).Bytes(),
                      {"G:_static", ExpectedItemEvent(a), "G:g", ExpectedItemEvent(b)}});
-    ListRecord over = Item("o");
+    ListRecord over = NamedItem("o");
     over.texts[6] = ListText("abc", 1 << 20);
-    cases.push_back({"text length past the end", ListFileBuilder(good).Chunk(Chunk("g", {over})).Bytes(),
+    cases.push_back({"text length past the end", ListFileBuilder(good).Chunk(Group("g", {over})).Bytes(),
                      {"G:_static", ExpectedItemEvent(a), "G:g"}});
   }
 
   for (const std::int32_t length : {-8, -9, -1000, INT_MIN}) {
-    ListChunk back = Chunk("back", {b});
+    ListChunk back = Group("back", {b});
     back.length = length;
     cases.push_back({"chunk length " + std::to_string(length), ListFileBuilder(good).Chunk(back).Bytes(), goodEvents});
   }
 
   for (const std::int32_t length : {-8, -100, INT_MIN}) {
-    ListRecord back = Item("back");
+    ListRecord back = NamedItem("back");
     back.length = length;
-    cases.push_back({"record length " + std::to_string(length), ListFileBuilder(good).Chunk(Chunk("g", {b, back})).Bytes(),
+    cases.push_back({"record length " + std::to_string(length), ListFileBuilder(good).Chunk(Group("g", {b, back})).Bytes(),
                      {"G:_static", ExpectedItemEvent(a), "G:g", ExpectedItemEvent(b)}});
   }
 
   {
-    ListRecord beyondChunk = Item("beyond");
+    ListRecord beyondChunk = NamedItem("beyond");
     beyondChunk.length = static_cast<std::int32_t>(beyondChunk.padding.size()) + 157 + 40;
-    ListFileBuilder next = ListFileBuilder(good).Chunk(Chunk("g", {b, beyondChunk}));
+    ListFileBuilder next = ListFileBuilder(good).Chunk(Group("g", {b, beyondChunk}));
     next.Raw(std::string(200, '\0'));
     cases.push_back({"a record ending beyond its chunk", next.Bytes(),
                      {"G:_static", ExpectedItemEvent(a), "G:g", ExpectedItemEvent(b)}});
 
-    ListRecord shortOfEnd = Item("short");
+    ListRecord shortOfEnd = NamedItem("short");
     shortOfEnd.length = static_cast<std::int32_t>(shortOfEnd.padding.size()) + 157 + 16 - 4;
-    ListFileBuilder shortList = ListFileBuilder(good).Chunk(Chunk("g", {shortOfEnd})).Raw(std::string(200, '\0'));
+    ListFileBuilder shortList = ListFileBuilder(good).Chunk(Group("g", {shortOfEnd})).Raw(std::string(200, '\0'));
     cases.push_back({"the last record ends 4 bytes before the chunk's end", shortList.Bytes(),
                      {"G:_static", ExpectedItemEvent(a), "G:g", ExpectedItemEvent(shortOfEnd)}});
 
-    ListChunk overlong = Chunk("g", {b});
+    ListChunk overlong = Group("g", {b});
     overlong.padding = "xy";
     // The next record would start 2 bytes past the chunk's end; its length
     // would bring its end back onto E, but it is no part of the chunk.
@@ -111,12 +102,12 @@ std::vector<DamageCase> DamageCases() {
   }
 
   {
-    ListChunk past = Chunk("g", {b});
+    ListChunk past = Group("g", {b});
     past.length = 5000;
     cases.push_back({"a chunk with records whose end lies beyond the file", ListFileBuilder(good).Chunk(past).Bytes(),
                      {"G:_static", ExpectedItemEvent(a), "G:g", ExpectedItemEvent(b)}});
 
-    ListChunk crowded = Chunk(std::string(290, 'n'));
+    ListChunk crowded = Group(std::string(290, 'n'));
     crowded.length = 301;
     cases.push_back({"a header that leaves no room for a record in a chunk of 301",
                      ListFileBuilder(good).Chunk(crowded).Raw(std::string(400, '\0')).Bytes(),
@@ -126,7 +117,7 @@ std::vector<DamageCase> DamageCases() {
   {
     // Before each record had to hold its fields, a run of 0xFF bytes read as
     // records of length -1 gave one item every 7 bytes.
-    ListChunk ffRun = Chunk("ff");
+    ListChunk ffRun = Group("ff");
     ffRun.padding = std::string(4000, '\xFF');
     cases.push_back({"a chunk whose body is a run of 0xFF bytes", ListFileBuilder(good).Chunk(ffRun).Bytes(),
                      {"G:_static", ExpectedItemEvent(a), "G:ff"}});
@@ -135,23 +126,23 @@ std::vector<DamageCase> DamageCases() {
     const auto fieldBytes = [](const ListRecord& record) {
       return static_cast<std::int32_t>(ListFileBuilder().Record(record).Size()) - 4;
     };
-    ListRecord oneShort = Item("short", 0);
+    ListRecord oneShort = NamedItem("short", 0);
     oneShort.length = fieldBytes(oneShort) - 1;
     cases.push_back({"a record one byte shorter than its fields",
-                     ListFileBuilder(good).Chunk(Chunk("g", {b, oneShort, Item("c")})).Bytes(),
+                     ListFileBuilder(good).Chunk(Group("g", {b, oneShort, NamedItem("c")})).Bytes(),
                      {"G:_static", ExpectedItemEvent(a), "G:g", ExpectedItemEvent(b)}});
 
-    ListRecord tailOut = Item("tail", 0);
+    ListRecord tailOut = NamedItem("tail", 0);
     tailOut.length = fieldBytes(tailOut) - 77;
     cases.push_back({"a record that ends where its numbers begin",
-                     ListFileBuilder(good).Chunk(Chunk("g", {tailOut, Item("c")})).Bytes(),
+                     ListFileBuilder(good).Chunk(Group("g", {tailOut, NamedItem("c")})).Bytes(),
                      {"G:_static", ExpectedItemEvent(a), "G:g"}});
 
     // The text's length keeps it inside the chunk and the file, but not
     // inside its record.
-    ListRecord spilling = Item("spill", 10);
+    ListRecord spilling = NamedItem("spill", 10);
     spilling.texts[7] = ListText("", 200);
-    ListFileBuilder spilled = ListFileBuilder(good).Chunk(Chunk("g", {b, spilling, Item("c")}));
+    ListFileBuilder spilled = ListFileBuilder(good).Chunk(Group("g", {b, spilling, NamedItem("c")}));
     cases.push_back({"a text running out of its record into the next", spilled.Bytes(),
                      {"G:_static", ExpectedItemEvent(a), "G:g", ExpectedItemEvent(b)}});
   }
@@ -159,7 +150,7 @@ std::vector<DamageCase> DamageCases() {
   {
     // A record whose fields are all there but whose length reaches past the
     // end: the record is incomplete, so it is not yielded.
-    ListFileBuilder cut = ListFileBuilder(good).Chunk(Chunk("g", {b}));
+    ListFileBuilder cut = ListFileBuilder(good).Chunk(Group("g", {b}));
     const std::string bytes = cut.Bytes().substr(0, cut.Size() - 1);
     cases.push_back({"last record's padding cut", bytes, {"G:_static", ExpectedItemEvent(a), "G:g"}});
     const std::string atNumbers = cut.Bytes().substr(0, cut.Chunks()[1].records[0].fieldsEnd - 30);
@@ -171,14 +162,25 @@ std::vector<DamageCase> DamageCases() {
 
 }  // namespace
 
-TEST(ListReaderDamage, EndsWithFormatErrorAfterWhatCameBefore) {
-  for (const DamageCase& testCase : DamageCases()) {
-    SCOPED_TRACE(testCase.what);
-    const auto result = ScanBytes(testCase.bytes);
-    EXPECT_TRUE(result.formatError);
-    EXPECT_EQ(result.events, testCase.expectedBefore);
-  }
+namespace {
+
+// Shown in test lists by what it is, not as bytes.
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.what; }
+
+class DamagedLists : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedLists, EndWithFormatErrorAfterWhatCameBefore) {
+  const auto result = ScanBytes(GetParam().bytes);
+  EXPECT_TRUE(result.formatError);
+  EXPECT_EQ(result.events, GetParam().expectedBefore);
 }
+
+INSTANTIATE_TEST_SUITE_P(ListReaderDamage, DamagedLists, testing::ValuesIn(DamageCases()),
+                         [](const testing::TestParamInfo<DamageCase>& named) {
+                           return testsupport::CaseName(named.param.what);
+                         });
+
+}  // namespace
 
 // Every prefix of a list of several chunks is read as far as it goes: it yields
 // a prefix of the full list's events and raises the format error exactly when
@@ -186,10 +188,10 @@ TEST(ListReaderDamage, EndsWithFormatErrorAfterWhatCameBefore) {
 // reads. The expected outcome comes from where the builder put each part.
 TEST(ListReaderDamage, EveryPrefixOfAListEndsCleanlyOrWithFormatError) {
   const std::string japanese = "\x83\x81\x83\x82\x92\xA0";  // メモ帳
-  ListChunk first = Chunk("stored", {Item("a", 3), Item("b", 0)});
-  ListChunk small = Chunk("small");
+  ListChunk first = Group("stored", {NamedItem("a", 3), NamedItem("b", 0)});
+  ListChunk small = Group("small");
   small.padding = std::string(40, '_');  // an unread body: K stays under 300
-  ListChunk third = Chunk(japanese, {Item(japanese, 141), Item("c"), Item("d", 7)});
+  ListChunk third = Group(japanese, {NamedItem(japanese, 141), NamedItem("c"), NamedItem("d", 7)});
   ListFileBuilder list;
   list.Raw("JUNKjunk").Chunk(first).Chunk(small).Raw("gap!").Chunk(third).Raw("tail!!");
 

@@ -12,37 +12,26 @@
 #include "platform/Platform.h"
 #include "text/Text.h"
 #include "tests/listfile/RecordingConsumer.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/ListFileBuilder.h"
+#include "tests/support/ListItems.h"
 #include "tests/support/TempFolder.h"
 
 using listfiletest::ExpectedItemEvent;
 using listfiletest::GroupEvent;
 using listfiletest::ScanBytes;
+using testsupport::BareItem;
+using testsupport::Group;
 using testsupport::ListChunk;
 using testsupport::ListFileBuilder;
 using testsupport::ListRecord;
 using testsupport::ListText;
 using testsupport::MakeListRecord;
+using testsupport::Roomy;
 
 namespace {
 
 using Events = std::vector<std::string>;
-
-// Room after the flag byte, so that a chunk with one such record is longer
-// than 300 bytes whatever its texts.
-ListRecord Roomy(ListRecord record) {
-  record.padding = std::string(140, '.');
-  return record;
-}
-
-ListRecord Item(const std::string& name) { return Roomy(MakeListRecord(name, "C:\\" + name + ".exe")); }
-
-ListChunk Chunk(ListText name, std::vector<ListRecord> records = {}) {
-  ListChunk chunk;
-  chunk.name = std::move(name);
-  chunk.records = std::move(records);
-  return chunk;
-}
 
 struct ListCase {
   std::string what;
@@ -56,19 +45,19 @@ std::vector<ListCase> EdgeCases() {
   cases.push_back({"empty file", "", {}});
   cases.push_back({"no tag on a step", "abcdxPGDTxyz\x01\x02\x03", {}});
   cases.push_back({"tag in lower case", ListFileBuilder().Raw("pgdt").Word(20).Raw(std::string(20, '\0')).Bytes(), {}});
-  cases.push_back({"a last partial tag", ListFileBuilder().Chunk(Chunk("g")).Raw("PGD").Bytes(), {"G:_static"}});
+  cases.push_back({"a last partial tag", ListFileBuilder().Chunk(Group("g")).Raw("PGD").Bytes(), {"G:_static"}});
 
   {
-    const ListRecord item = Item("a");
+    const ListRecord item = BareItem("a");
     cases.push_back({"one small chunk yields _static and no items",
-                     ListFileBuilder().Chunk(Chunk("stored")).Bytes(),
+                     ListFileBuilder().Chunk(Group("stored")).Bytes(),
                      {"G:_static"}});
-    ListChunk capped = Chunk("stored", {item});
+    ListChunk capped = Group("stored", {item});
     capped.length = 300;
     cases.push_back({"K = 300 reads no records even when they follow",
                      ListFileBuilder().Chunk(capped).Bytes(),
                      {"G:_static"}});
-    ListChunk small = Chunk("stored");
+    ListChunk small = Group("stored");
     small.length = 300;
     cases.push_back({"K <= 300 whose end lies beyond the file is no damage",
                      ListFileBuilder().Chunk(small).Raw("x").Bytes(),
@@ -79,29 +68,29 @@ std::vector<ListCase> EdgeCases() {
     // 170 + name + texts: a one-item chunk with 131 such bytes is 301 long.
     ListRecord exact = MakeListRecord(std::string(100, 'n'), std::string(30, 'p'));
     ListFileBuilder at301;
-    at301.Chunk(Chunk("g", {exact}));
+    at301.Chunk(Group("g", {exact}));
     EXPECT_EQ(at301.Chunks()[0].length, 301);
     cases.push_back({"K = 301 reads its record", at301.Bytes(), {"G:_static", ExpectedItemEvent(exact)}});
 
     ListRecord shorter = MakeListRecord(std::string(99, 'n'), std::string(30, 'p'));
     ListFileBuilder at300;
-    at300.Chunk(Chunk("g", {shorter}));
+    at300.Chunk(Group("g", {shorter}));
     EXPECT_EQ(at300.Chunks()[0].length, 300);
     cases.push_back({"a well-formed one-item chunk of 300 bytes hides its item", at300.Bytes(), {"G:_static"}});
   }
 
   {
-    const ListRecord a = Item("a");
-    const ListRecord b = Item("b");
-    const ListRecord c = Item("c");
+    const ListRecord a = BareItem("a");
+    const ListRecord b = BareItem("b");
+    const ListRecord c = BareItem("c");
     cases.push_back({"the first chunk's stored name is never used; a later one with the same name keeps it",
-                     ListFileBuilder().Chunk(Chunk("same", {a})).Chunk(Chunk("same", {b, c})).Bytes(),
+                     ListFileBuilder().Chunk(Group("same", {a})).Chunk(Group("same", {b, c})).Bytes(),
                      {"G:_static", ExpectedItemEvent(a), "G:same", ExpectedItemEvent(b), ExpectedItemEvent(c)}});
     cases.push_back({"two later chunks with the same name give two groups",
-                     ListFileBuilder().Chunk(Chunk("first")).Chunk(Chunk("dup")).Chunk(Chunk("dup", {a})).Bytes(),
+                     ListFileBuilder().Chunk(Group("first")).Chunk(Group("dup")).Chunk(Group("dup", {a})).Bytes(),
                      {"G:_static", "G:dup", "G:dup", ExpectedItemEvent(a)}});
     cases.push_back({"a chunk without items is yielded between others",
-                     ListFileBuilder().Chunk(Chunk("x", {a})).Chunk(Chunk("empty")).Chunk(Chunk("y", {b})).Bytes(),
+                     ListFileBuilder().Chunk(Group("x", {a})).Chunk(Group("empty")).Chunk(Group("y", {b})).Bytes(),
                      {"G:_static", ExpectedItemEvent(a), "G:empty", "G:y", ExpectedItemEvent(b)}});
   }
 
@@ -113,9 +102,9 @@ std::vector<ListCase> EdgeCases() {
       for (ListText& text : empties.texts) text = ListText("", length);
       empties.numbers = {10, 11, 12, 13, 14, 15};
       empties.flag = 1;
-      const ListRecord after = Item("after");
+      const ListRecord after = BareItem("after");
       cases.push_back({"text lengths of " + std::to_string(length),
-                       ListFileBuilder().Chunk(Chunk(ListText("", length))).Chunk(Chunk(ListText("", length), {empties, after})).Bytes(),
+                       ListFileBuilder().Chunk(Group(ListText("", length))).Chunk(Group(ListText("", length), {empties, after})).Bytes(),
                        {"G:_static", "G:", "I:||||||11|13|1", ExpectedItemEvent(after)}});
     }
   }
@@ -123,48 +112,48 @@ std::vector<ListCase> EdgeCases() {
   {
     const ListRecord blank = Roomy(ListRecord{});
     cases.push_back({"an item with every field empty is yielded",
-                     ListFileBuilder().Chunk(Chunk("g", {blank})).Bytes(),
+                     ListFileBuilder().Chunk(Group("g", {blank})).Bytes(),
                      {"G:_static", "I:||||||0|0|0"}});
   }
 
   {
     // The bytes between the flag byte and the record's end are skipped, even
     // when they look like a chunk.
-    ListRecord longer = Item("long");
+    ListRecord longer = BareItem("long");
     longer.padding = ListFileBuilder().Raw("PGDT").Word(0).Word(0).Text("inner").Raw(std::string(200, 'z')).Bytes();
-    const ListRecord next = Item("next");
+    const ListRecord next = BareItem("next");
     cases.push_back({"a record longer than its fields",
-                     ListFileBuilder().Chunk(Chunk("g", {longer, next})).Bytes(),
+                     ListFileBuilder().Chunk(Group("g", {longer, next})).Bytes(),
                      {"G:_static", ExpectedItemEvent(longer), ExpectedItemEvent(next)}});
   }
 
   {
-    const ListRecord a = Item("a");
-    const ListRecord b = Item("b");
+    const ListRecord a = BareItem("a");
+    const ListRecord b = BareItem("b");
     for (const std::string& junk : {std::string("1234"), std::string("12345678"), std::string("PGD"),
                                     std::string("1"), std::string("12345")}) {
       const bool onStep = junk.size() % 4 == 0;
       cases.push_back({"junk of " + std::to_string(junk.size()) + " bytes between chunks",
-                       ListFileBuilder().Chunk(Chunk("x", {a})).Raw(junk).Chunk(Chunk("y", {b})).Bytes(),
+                       ListFileBuilder().Chunk(Group("x", {a})).Raw(junk).Chunk(Group("y", {b})).Bytes(),
                        onStep ? Events{"G:_static", ExpectedItemEvent(a), "G:y", ExpectedItemEvent(b)}
                               : Events{"G:_static", ExpectedItemEvent(a)}});
     }
     // Steps count from the previous chunk's end, not from the file's start.
-    ListChunk odd = Chunk("x");
+    ListChunk odd = Group("x");
     odd.padding = "o";
     ListFileBuilder afterOdd;
-    afterOdd.Chunk(odd).Raw("1234").Chunk(Chunk("y", {b}));
+    afterOdd.Chunk(odd).Raw("1234").Chunk(Group("y", {b}));
     EXPECT_NE(afterOdd.Chunks()[1].tag % 4, 0u);
     cases.push_back({"steps count from the chunk's end", afterOdd.Bytes(),
                      {"G:_static", "G:y", ExpectedItemEvent(b)}});
   }
 
   {
-    const ListRecord a = Item("a");
-    const ListRecord b = Item("b");
+    const ListRecord a = BareItem("a");
+    const ListRecord b = BareItem("b");
     ListFileBuilder offStep;
-    offStep.Raw("ab").Chunk(Chunk("hidden", {a}));
-    offStep.Raw(std::string(4 - offStep.Size() % 4, '-')).Chunk(Chunk("found", {b}));
+    offStep.Raw("ab").Chunk(Group("hidden", {a}));
+    offStep.Raw(std::string(4 - offStep.Size() % 4, '-')).Chunk(Group("found", {b}));
     cases.push_back({"a tag off the steps is not found and is not the first chunk", offStep.Bytes(),
                      {"G:_static", ExpectedItemEvent(b)}});
   }
@@ -172,30 +161,30 @@ std::vector<ListCase> EdgeCases() {
   {
     // K = -4 ends the chunk at its own length field; the scan steps on from
     // there, through the header, to the chunk after it.
-    ListChunk back = Chunk("abc");
+    ListChunk back = Group("abc");
     back.length = -4;
-    ListChunk lowest = Chunk("abc");
+    ListChunk lowest = Group("abc");
     lowest.length = -7;
-    const ListRecord b = Item("b");
+    const ListRecord b = BareItem("b");
     cases.push_back({"K = -4 steps on from inside the header",
-                     ListFileBuilder().Chunk(back).Chunk(Chunk("next", {b})).Bytes(),
+                     ListFileBuilder().Chunk(back).Chunk(Group("next", {b})).Bytes(),
                      {"G:_static", "G:next", ExpectedItemEvent(b)}});
     cases.push_back({"K = -7 ends the chunk one byte after its tag",
-                     ListFileBuilder().Chunk(lowest).Raw("1").Chunk(Chunk("next", {b})).Bytes(),
+                     ListFileBuilder().Chunk(lowest).Raw("1").Chunk(Group("next", {b})).Bytes(),
                      {"G:_static", "G:next", ExpectedItemEvent(b)}});
   }
 
   {
     cases.push_back({"terminating bytes and words are not interpreted",
                      ListFileBuilder()
-                         .Chunk(Chunk(ListText{"n"}))
+                         .Chunk(Group(ListText{"n"}))
                          .Chunk([] {
-                           ListRecord odd = Item("odd");
+                           ListRecord odd = BareItem("odd");
                            for (ListText& text : odd.texts) {
                              text.terminator = 'T';
                              text.word = -1;
                            }
-                           ListChunk chunk = Chunk(ListText{"named"}, {odd});
+                           ListChunk chunk = Group(ListText{"named"}, {odd});
                            chunk.name.terminator = 'Q';
                            chunk.name.word = 0x54444750;
                            return chunk;
@@ -209,14 +198,25 @@ std::vector<ListCase> EdgeCases() {
 
 }  // namespace
 
-TEST(ListReader, EdgeCases) {
-  for (const ListCase& testCase : EdgeCases()) {
-    SCOPED_TRACE(testCase.what);
-    const auto result = ScanBytes(testCase.bytes);
-    EXPECT_FALSE(result.formatError);
-    EXPECT_EQ(result.events, testCase.expected);
-  }
+namespace {
+
+// Shown in test lists by what it is, not as bytes.
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.what; }
+
+class ListReaderEdgeCases : public testing::TestWithParam<ListCase> {};
+
+TEST_P(ListReaderEdgeCases, ReadWithoutError) {
+  const auto result = ScanBytes(GetParam().bytes);
+  EXPECT_FALSE(result.formatError);
+  EXPECT_EQ(result.events, GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(ListReader, ListReaderEdgeCases, testing::ValuesIn(EdgeCases()),
+                         [](const testing::TestParamInfo<ListCase>& named) {
+                           return testsupport::CaseName(named.param.what);
+                         });
+
+}  // namespace
 
 TEST(ListReader, MapsEveryItemField) {
   ListRecord record;
@@ -224,16 +224,16 @@ TEST(ListReader, MapsEveryItemField) {
   record.numbers = {100, 101, -102, 103, 104, 105};
   record.flag = 1;
   record.padding = std::string(100, '\0');
-  const auto result = ScanBytes(ListFileBuilder().Chunk(Chunk("g", {record})).Bytes());
+  const auto result = ScanBytes(ListFileBuilder().Chunk(Group("g", {record})).Bytes());
   ASSERT_FALSE(result.formatError);
   EXPECT_EQ(result.events, (Events{"G:_static", "I:text0|text1|text2|text3|text4|text6|101|103|1"}));
 }
 
 TEST(ListReader, YieldsFlagAndShowModeAsStored) {
-  ListRecord record = Item("m");
+  ListRecord record = BareItem("m");
   record.numbers = {0, -5, 0, 2, 0, 0};
   record.flag = 0xFF;
-  const auto result = ScanBytes(ListFileBuilder().Chunk(Chunk("g", {record})).Bytes());
+  const auto result = ScanBytes(ListFileBuilder().Chunk(Group("g", {record})).Bytes());
   ASSERT_FALSE(result.formatError);
   EXPECT_EQ(result.events, (Events{"G:_static", "I:m|C:\\m.exe|||||-5|2|255"}));
 }
@@ -244,7 +244,7 @@ TEST(ListReader, KeepsShiftJisBytesUnchanged) {
   const std::string name = "\x83\x5C\x83\x74\x83\x67";
   const std::string path = "C:\\\x83\x5C\x83\x74\x83\x67\\\x95\x5C.exe";
   const ListRecord record = Roomy(MakeListRecord(name, path, "/x \x83\x5C", "C:\\\x95\x5C", path, "\x90\xE0\x96\xBE"));
-  const auto result = ScanBytes(ListFileBuilder().Chunk(Chunk("first")).Chunk(Chunk(group, {record})).Bytes());
+  const auto result = ScanBytes(ListFileBuilder().Chunk(Group("first")).Chunk(Group(group, {record})).Bytes());
   ASSERT_FALSE(result.formatError);
   EXPECT_EQ(result.events, (Events{"G:_static", GroupEvent(group), "I:" + name + "|" + path + "|/x \x83\x5C|C:\\\x95\x5C|" +
                                                                        path + "|\x90\xE0\x96\xBE|0|0|0"}));
@@ -255,14 +255,14 @@ TEST(ListReader, ReadsTextsLongerThanItsWindow) {
   const std::string longPath(70000, 'P');
   const ListRecord record = MakeListRecord(longName, longPath);
   const auto result =
-      ScanBytes(ListFileBuilder().Chunk(Chunk("a")).Chunk(Chunk(std::string(100000, 'g'), {record})).Bytes());
+      ScanBytes(ListFileBuilder().Chunk(Group("a")).Chunk(Group(std::string(100000, 'g'), {record})).Bytes());
   ASSERT_FALSE(result.formatError);
   EXPECT_EQ(result.events, (Events{"G:_static", GroupEvent(std::string(100000, 'g')), ExpectedItemEvent(record)}));
 }
 
 TEST(ListReader, ConsumerErrorsEndTheScanAndTheFileIsClosed) {
   ListFileBuilder list;
-  list.Chunk(Chunk("a", {Item("1"), Item("2")})).Chunk(Chunk("b", {Item("3")}));
+  list.Chunk(Group("a", {BareItem("1"), BareItem("2")})).Chunk(Group("b", {BareItem("3")}));
   // Events: G:_static, I:1, I:2, G:b, I:3.
   for (const std::size_t throwAt : {0u, 1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("consumer throws at event " + std::to_string(throwAt));
@@ -285,7 +285,7 @@ TEST(ListReader, ConsumerErrorsEndTheScanAndTheFileIsClosed) {
 TEST(ListReader, ClosesTheFileAfterAFormatError) {
   testsupport::TempFolder folder;
   const std::u16string path = folder.Path() + u"\\qav.dat";
-  testsupport::WriteFileBytes(path, ListFileBuilder().Chunk(Chunk("a")).Raw("PGDT").Word(1000).Bytes());
+  testsupport::WriteFileBytes(path, ListFileBuilder().Chunk(Group("a")).Raw("PGDT").Word(1000).Bytes());
   listfiletest::RecordingConsumer consumer;
   EXPECT_THROW(ReadListFile(path, consumer), ListFormatError);
   EXPECT_EQ(consumer.events, (Events{"G:_static"}));
@@ -324,7 +324,7 @@ TEST(ListReader, MissingFileRaisesOpenErrorWithItsPath) {
 TEST(ListReader, RefusesFilesOfTwoGibibytesOrMore) {
   testsupport::TempFolder folder;
   const std::u16string path = folder.Path() + u"\\huge.dat";
-  testsupport::WriteFileBytes(path, ListFileBuilder().Chunk(Chunk("a", {Item("1")})).Bytes());
+  testsupport::WriteFileBytes(path, ListFileBuilder().Chunk(Group("a", {BareItem("1")})).Bytes());
   const std::filesystem::path hostPath(text::Utf8ToUtf16(folder.HostPath() + "/huge.dat"));
   std::error_code resizeError;
   std::filesystem::resize_file(hostPath, std::uintmax_t{1} << 31, resizeError);  // sparse where the system allows
@@ -346,7 +346,7 @@ TEST(ListReader, ReportsProgressThroughTheFile) {
     std::vector<std::pair<std::int64_t, std::int64_t>> reports;
   };
   ListFileBuilder list;
-  list.Chunk(Chunk("a", {Item("1"), Item("2")})).Raw(std::string(300000, 'x')).Chunk(Chunk("b", {Item("3")}));
+  list.Chunk(Group("a", {BareItem("1"), BareItem("2")})).Raw(std::string(300000, 'x')).Chunk(Group("b", {BareItem("3")}));
   testsupport::TempFolder folder;
   const std::u16string path = folder.Path() + u"\\qav.dat";
   testsupport::WriteFileBytes(path, list.Bytes());

@@ -6,14 +6,13 @@
 #include "errors/Error.h"
 #include "tests/listfile/RecordingConsumer.h"
 #include "tests/support/ListFileBuilder.h"
+#include "tests/support/ListItems.h"
 #include "tests/support/TempFolder.h"
 
 TEST(ListReaderWin32, FileHeldWithoutSharingRaisesOpenError) {
   testsupport::TempFolder folder;
   const std::u16string path = folder.Path() + u"\\qav.dat";
-  testsupport::ListChunk chunk;
-  chunk.name = "g";
-  testsupport::WriteFileBytes(path, testsupport::ListFileBuilder().Chunk(chunk).Bytes());
+  testsupport::WriteFileBytes(path, testsupport::ListFileBuilder().Chunk(testsupport::Group("g")).Bytes());
 
   HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);

@@ -9,16 +9,19 @@
 
 #include "listfile/ListReader.h"
 #include "tests/listfile/RecordingConsumer.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/ListFileBuilder.h"
+#include "tests/support/ListItems.h"
 
 using listfiletest::ExpectedItemEvent;
 using listfiletest::GroupEvent;
 using listfiletest::ScanBytes;
 using listfiletest::ScanMemory;
+using testsupport::Group;
 using testsupport::ListChunk;
 using testsupport::ListFileBuilder;
 using testsupport::ListRecord;
-using testsupport::MakeListRecord;
+using testsupport::NamedItem;
 
 namespace {
 
@@ -27,26 +30,20 @@ using Events = std::vector<std::string>;
 constexpr std::size_t kWindowBytes = 64 * 1024;
 const std::string kJapanese = "\x83\x81\x83\x82\x92\xA0";  // メモ帳
 
+// An item with every field set: an icon file, numbers and the flag too.
 ListRecord Item(const std::string& name, std::size_t paddingBytes) {
-  ListRecord record = MakeListRecord(name, "C:\\" + name + ".exe", "-" + name, "C:\\", "shell32.dll", name + " desc");
+  ListRecord record = NamedItem(name, paddingBytes);
+  record.texts[4] = "shell32.dll";
   record.numbers = {7, 3, 0, 2, 0, 9};
   record.flag = 1;
-  record.padding = std::string(paddingBytes, '.');
   return record;
-}
-
-ListChunk Chunk(std::string name, std::vector<ListRecord> records) {
-  ListChunk chunk;
-  chunk.name = std::move(name);
-  chunk.records = std::move(records);
-  return chunk;
 }
 
 // A first chunk whose one record is padded to `paddingBytes`, so that what
 // follows starts wherever the test needs it; then the chunk under test.
 ListFileBuilder ListWithLead(std::size_t paddingBytes, const ListChunk& subject) {
   ListFileBuilder list;
-  list.Chunk(Chunk("lead", {Item("lead", paddingBytes)})).Chunk(subject).Raw("end!");
+  list.Chunk(Group("lead", {Item("lead", paddingBytes)})).Chunk(subject).Raw("end!");
   return list;
 }
 
@@ -57,46 +54,55 @@ struct StraddleCase {
 
 std::vector<StraddleCase> StraddleCases() {
   std::vector<StraddleCase> cases;
-  cases.push_back({"a chunk with items", Chunk("window", {Item("a", 3), Item(kJapanese, 0), Item("c", 21)})});
+  cases.push_back({"a chunk with items", Group("window", {Item("a", 3), Item(kJapanese, 0), Item("c", 21)})});
   // Its padding keeps the chunk above 300 bytes, so that its record is read.
-  cases.push_back({"a record", Chunk("r", {Item(kJapanese + "\x95\x5C\x8E\xA6", 120)})});
+  cases.push_back({"a record", Group("r", {Item(kJapanese + "\x95\x5C\x8E\xA6", 120)})});
   ListRecord longText = Item("long", 2);
   longText.texts[6] = std::string(1500, 'd') + kJapanese;
-  cases.push_back({"a long text", Chunk("t", {longText})});
+  cases.push_back({"a long text", Group("t", {longText})});
   return cases;
 }
 
-}  // namespace
+// Shown in test lists by what it is, not as bytes.
+void PrintTo(const StraddleCase& c, std::ostream* out) { *out << c.what; }
 
-TEST(ListReaderWindow, ReadsAChunkRecordOrTextTheSameAtEveryPositionAcrossTheWindowEdge) {
-  for (const StraddleCase& testCase : StraddleCases()) {
-    SCOPED_TRACE(testCase.what);
-    const ListFileBuilder unshifted = ListWithLead(140, testCase.subject);
-    Events expected = {"G:_static", ExpectedItemEvent(Item("lead", 140)), GroupEvent(testCase.subject.name.bytes)};
-    for (const ListRecord& record : testCase.subject.records) expected.push_back(ExpectedItemEvent(record));
-    const auto fromFile = ScanBytes(unshifted.Bytes());
-    ASSERT_FALSE(fromFile.formatError);
-    ASSERT_EQ(fromFile.events, expected);
+// A chunk, a record or a text.
+class ListReaderWindowEdge : public testing::TestWithParam<StraddleCase> {};
 
-    const ListFileBuilder withoutPadding = ListWithLead(0, testCase.subject);
-    const std::size_t subjectStart = withoutPadding.Chunks()[1].tag;
-    const std::size_t subjectBytes = withoutPadding.Chunks()[1].end - subjectStart;
-    // `inside` bytes of the subject lie before the window's edge.
-    for (std::size_t inside = 0; inside <= subjectBytes; ++inside) {
-      const ListFileBuilder shifted = ListWithLead(kWindowBytes - inside - subjectStart, testCase.subject);
-      ASSERT_EQ(shifted.Chunks()[1].tag + inside, kWindowBytes);
-      SCOPED_TRACE(std::to_string(inside) + " bytes of it before the edge");
-      const auto result = ScanMemory(shifted.Bytes());
-      ASSERT_FALSE(result.formatError);
-      ASSERT_EQ(result.events, expected);
-    }
+TEST_P(ListReaderWindowEdge, ReadsTheSameAtEveryPositionAcrossIt) {
+  const StraddleCase& testCase = GetParam();
+  const ListFileBuilder unshifted = ListWithLead(140, testCase.subject);
+  Events expected = {"G:_static", ExpectedItemEvent(Item("lead", 140)), GroupEvent(testCase.subject.name.bytes)};
+  for (const ListRecord& record : testCase.subject.records) expected.push_back(ExpectedItemEvent(record));
+  const auto fromFile = ScanBytes(unshifted.Bytes());
+  ASSERT_FALSE(fromFile.formatError);
+  ASSERT_EQ(fromFile.events, expected);
+
+  const ListFileBuilder withoutPadding = ListWithLead(0, testCase.subject);
+  const std::size_t subjectStart = withoutPadding.Chunks()[1].tag;
+  const std::size_t subjectBytes = withoutPadding.Chunks()[1].end - subjectStart;
+  // `inside` bytes of the subject lie before the window's edge.
+  for (std::size_t inside = 0; inside <= subjectBytes; ++inside) {
+    const ListFileBuilder shifted = ListWithLead(kWindowBytes - inside - subjectStart, testCase.subject);
+    ASSERT_EQ(shifted.Chunks()[1].tag + inside, kWindowBytes);
+    SCOPED_TRACE(std::to_string(inside) + " bytes of it before the edge");
+    const auto result = ScanMemory(shifted.Bytes());
+    ASSERT_FALSE(result.formatError);
+    ASSERT_EQ(result.events, expected);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ListReaderWindow, ListReaderWindowEdge, testing::ValuesIn(StraddleCases()),
+                         [](const testing::TestParamInfo<StraddleCase>& named) {
+                           return testsupport::CaseName(named.param.what);
+                         });
+
+}  // namespace
 
 TEST(ListReaderWindow, MemoryAndFileReadTheSameDamagedList) {
   // A list whose second record is cut: both sources yield the same events and
   // the same error, here with the cut beyond the first window.
-  ListFileBuilder list = ListWithLead(kWindowBytes, Chunk("g", {Item("a", 5), Item("b", 5)}));
+  ListFileBuilder list = ListWithLead(kWindowBytes, Group("g", {Item("a", 5), Item("b", 5)}));
   const std::string cut = list.Bytes().substr(0, list.Chunks()[1].records[1].fieldsEnd - 3);
   const auto fromFile = ScanBytes(cut);
   const auto fromMemory = ScanMemory(cut);

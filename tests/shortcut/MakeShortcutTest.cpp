@@ -2,55 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "errors/Error.h"
 #include "platform/Platform.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/RecordingShellLink.h"
 
 namespace {
 
-// What a recording shell link object saw, kept outside it so that it can be
-// checked after the object is gone.
-struct Recording {
-  std::vector<std::string> calls;
-  std::u16string savedPath;
-  int created = 0;
-  int destroyed = 0;
-  std::string failingCall;  // the call, by name, that throws
-  bool saveSucceeds = true;
-};
+using Recording = testsupport::ShellLinkRecording;
 
-class RecordingLink final : public platform::ShellLink {
- public:
-  explicit RecordingLink(Recording& recording) : recording_(recording) { ++recording_.created; }
-  ~RecordingLink() override { ++recording_.destroyed; }
-
-  void SetArguments(const char* arguments) override { Record("SetArguments", arguments); }
-  void SetPath(const char* path) override { Record("SetPath", path); }
-  void SetWorkingDirectory(const char* folder) override { Record("SetWorkingDirectory", folder); }
-  void SetShowCmd(int showCommand) override { Record("SetShowCmd", std::to_string(showCommand)); }
-  void SetIconLocation(const char* iconFile, int iconIndex) override {
-    Record("SetIconLocation", std::string(iconFile) + "," + std::to_string(iconIndex));
-  }
-  bool Save(const std::u16string& path) override {
-    recording_.savedPath = path;
-    Record("Save", "");
-    return recording_.saveSucceeds;
-  }
-
- private:
-  void Record(const std::string& name, const std::string& value) {
-    recording_.calls.push_back(name + "(" + value + ")");
-    if (name == recording_.failingCall) throw std::runtime_error("failed: " + name);
-  }
-  Recording& recording_;
-};
-
-ShellLinkFactory RecordingFactory(Recording& recording) {
-  return [&recording] { return std::make_unique<RecordingLink>(recording); };
-}
+ShellLinkFactory RecordingFactory(Recording& recording) { return testsupport::RecordingShellLinks(recording); }
 
 }  // namespace
 
@@ -76,22 +45,38 @@ TEST(MakeShortcut, HandsOnEmptyTextsAndSetsNoShowCommandOrIconUnlessAsked) {
   EXPECT_EQ(recording.savedPath, u"F\\.lnk");
 }
 
-TEST(MakeShortcut, MapsShowModesToShowCommands) {
-  const struct {
-    std::int32_t showMode;
-    const char* showCall;  // nullptr: no SetShowCmd
-  } cases[] = {{1, "SetShowCmd(7)"}, {2, "SetShowCmd(3)"}, {0, nullptr},          {3, nullptr},
-               {-1, nullptr},        {7, nullptr},        {INT32_MIN, nullptr}, {INT32_MAX, nullptr}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.showMode);
-    Recording recording;
-    MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", 0, false, "a.lnk", c.showMode);
-    std::vector<std::string> expected = {"SetArguments()", "SetPath(a.exe)", "SetWorkingDirectory()"};
-    if (c.showCall != nullptr) expected.push_back(c.showCall);
-    expected.push_back("Save()");
-    EXPECT_EQ(recording.calls, expected);
-  }
+namespace {
+
+struct ShowModeCase {
+  const char* label;
+  std::int32_t showMode;
+  const char* showCall;  // nullptr: no SetShowCmd
+};
+
+// Shown in test lists by its label.
+void PrintTo(const ShowModeCase& c, std::ostream* out) { *out << c.label; }
+
+class ShowModes : public testing::TestWithParam<ShowModeCase> {};
+
+TEST_P(ShowModes, MapToShowCommands) {
+  Recording recording;
+  MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", 0, false, "a.lnk", GetParam().showMode);
+  std::vector<std::string> expected = {"SetArguments()", "SetPath(a.exe)", "SetWorkingDirectory()"};
+  if (GetParam().showCall != nullptr) expected.push_back(GetParam().showCall);
+  expected.push_back("Save()");
+  EXPECT_EQ(recording.calls, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(MakeShortcut, ShowModes,
+                         testing::Values(ShowModeCase{"minimised 1", 1, "SetShowCmd(7)"},
+                                         ShowModeCase{"maximised 2", 2, "SetShowCmd(3)"},
+                                         ShowModeCase{"normal 0", 0, nullptr}, ShowModeCase{"other 3", 3, nullptr},
+                                         ShowModeCase{"other -1", -1, nullptr}, ShowModeCase{"other 7", 7, nullptr},
+                                         ShowModeCase{"INT32_MIN", INT32_MIN, nullptr},
+                                         ShowModeCase{"INT32_MAX", INT32_MAX, nullptr}),
+                         testsupport::LabelName());
+
+}  // namespace
 
 TEST(MakeShortcut, SetsTheIconWheneverHasIconHoldsWhateverItsTexts) {
   Recording recording;
@@ -135,21 +120,31 @@ TEST(MakeShortcut, ConvertsTheJoinedPathFromShiftJis) {
   EXPECT_EQ(recording.savedPath, u"C:\\ツール\\café한😀\\表.lnk");
 }
 
-TEST(MakeShortcut, ReleasesTheObjectWhenACallThrows) {
-  const std::vector<std::string> order = {"SetArguments", "SetPath",         "SetWorkingDirectory",
-                                          "SetShowCmd",   "SetIconLocation", "Save"};
-  for (std::size_t failing = 0; failing < order.size(); ++failing) {
-    SCOPED_TRACE(order[failing]);
-    Recording recording;
-    recording.failingCall = order[failing];
-    EXPECT_THROW(MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "i.ico", 0, true, "a.lnk", 1),
-                 std::runtime_error);
-    EXPECT_EQ(recording.created, 1);
-    EXPECT_EQ(recording.destroyed, 1);
-    ASSERT_EQ(recording.calls.size(), failing + 1) << "nothing is called after the failing call";
-    EXPECT_EQ(recording.calls.back().rfind(order[failing] + "(", 0), 0u);
-  }
+namespace {
+
+// The calls in the order MakeShortcut makes them; each case throws at one.
+const std::vector<std::string> kCallOrder = {"SetArguments", "SetPath",         "SetWorkingDirectory",
+                                             "SetShowCmd",   "SetIconLocation", "Save"};
+
+class FailingCall : public testing::TestWithParam<std::string> {};
+
+TEST_P(FailingCall, ReleasesTheObjectAndEndsTheCalls) {
+  const auto failing = static_cast<std::size_t>(
+      std::find(kCallOrder.begin(), kCallOrder.end(), GetParam()) - kCallOrder.begin());
+  Recording recording;
+  recording.failingCall = GetParam();
+  EXPECT_THROW(MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "i.ico", 0, true, "a.lnk", 1),
+               std::runtime_error);
+  EXPECT_EQ(recording.created, 1);
+  EXPECT_EQ(recording.destroyed, 1);
+  ASSERT_EQ(recording.calls.size(), failing + 1) << "nothing is called after the failing call";
+  EXPECT_EQ(recording.calls.back().rfind(kCallOrder[failing] + "(", 0), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(MakeShortcut, FailingCall, testing::ValuesIn(kCallOrder),
+                         [](const testing::TestParamInfo<std::string>& named) { return named.param; });
+
+}  // namespace
 
 TEST(MakeShortcut, RaisesCreationFailures) {
   int calls = 0;

@@ -39,7 +39,10 @@ const std::vector<RoundTripCase>& RoundTripCases() {
       {"file with every property, minimised", "C:\\Tools\\calc.exe", "-x foo", "C:\\Tools", "C:\\Tools\\icons.dll",
        3, true, 1, "C:\\Tools\\calc.exe", 7},
       {"drive root, nothing else", "C:\\", "", "", "", 0, false, 0, "C:\\", 1},
-      {"folder with a trailing backslash, maximised", "C:\\Tools\\", "", "C:\\", "", 0, false, 2, "C:\\Tools\\", 3},
+      {"folder with a trailing backslash, maximised", "C:\\Tools\\", "", "C:\\", "", 0, false, 2, "C:\\Tools\\", 3,
+       {WineWrites::FolderAsFile,
+        "Wine types the folder named by a trailing backslash as a file; the serialiser types it as the folder it is",
+        {}}},
       {"lower-case drive, quoted arguments, show mode 3", "c:\\lower\\case.exe", "\"C:\\My Files\\a b.txt\" /q", "",
        "c:\\lower\\case.exe", 0, true, 3, "c:\\lower\\case.exe", 1},
       {"UNC path, show mode -1", "\\\\server\\share\\dir\\x.exe", "-n", "\\\\server\\share", "", 0, false, -1,
@@ -47,14 +50,24 @@ const std::vector<RoundTripCase>& RoundTripCases() {
       {"Shift-JIS path and arguments", "C:\\\x83\x63\x81\x5B\x83\x8B\\\x95\x5C.exe", "-x \x83\x5C \x95\x5C",
        "C:\\\x83\x63\x81\x5B\x83\x8B", "C:\\\x83\x63\x81\x5B\x83\x8B\\\x95\x5C.exe", 1, true, 1,
        "C:\\\x83\x63\x81\x5B\x83\x8B\\\x95\x5C.exe", 7},
-      {"bare name", "notepad.exe", "readme.txt", "", "", 0, false, 2, "notepad.exe", 3},
-      {"empty path", "", "x", "C:\\Tools", "", 0, false, 0, "", 1},
+      {"bare name", "notepad.exe", "readme.txt", "", "", 0, false, 2, "notepad.exe", 3,
+       {WineWrites::FoundTarget,
+        "Wine's SetPath searches for a bare name and stores what it finds; the serialiser cannot search the target "
+        "machine and keeps the name as given",
+        "C:\\windows\\system32\\notepad.exe"}},
+      {"empty path", "", "x", "C:\\Tools", "", 0, false, 0, "", 1,
+       {WineWrites::EmptyTargetItems,
+        "Wine writes an ID list of one empty item and an empty LinkInfo for an empty path; the serialiser writes "
+        "neither, which reads back the same: no target",
+        {}}},
       {"icon texts without the flag", "C:\\a.exe", "", "", "C:\\x.ico", 4, false, 0, "C:\\a.exe", 1},
       {"the flag without an icon file", "C:\\a.exe", "", "", "", 2, true, 0, "C:\\a.exe", 1},
       {"target in quotes", "\"C:\\x y\\a.exe\"", "", "", "", 0, false, 0, "C:\\x y\\a.exe", 1},
   };
   return cases;
 }
+
+void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.label; }
 
 void WriteCase(const ShellLinkFactory& factory, const RoundTripCase& c, const std::u16string& folder,
                const std::string& name) {

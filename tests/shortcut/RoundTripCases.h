@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,25 @@
 #include "shortcut/MakeShortcut.h"
 
 namespace shortcuttest {
+
+// How Wine's shell link object writes a case unlike Windows' and the program's
+// serialiser do.
+enum class WineWrites {
+  AsWindows,
+  // SetPath searches for a bare name and stores the file it finds, in the ID
+  // list the raw name and in LinkInfo the found path.
+  FoundTarget,
+  // An empty path becomes an ID list of one empty item and an empty LinkInfo.
+  EmptyTargetItems,
+  // The folder that a trailing "\" names is typed as a file in the ID list.
+  FolderAsFile,
+};
+
+struct WineDifference {
+  WineWrites writes = WineWrites::AsWindows;
+  const char* why = "";  // why Wine writes it so and what the program does instead
+  std::string path;      // the target Wine's object reads back, when it is not the case's
+};
 
 struct RoundTripCase {
   const char* label;
@@ -27,7 +47,11 @@ struct RoundTripCase {
   // went in) and the show command in the file.
   std::string path;
   std::uint32_t showCommand;
+  WineDifference wine = {};
 };
+
+// Shown in test lists by its label.
+void PrintTo(const RoundTripCase& c, std::ostream* out);
 
 const std::vector<RoundTripCase>& RoundTripCases();
 

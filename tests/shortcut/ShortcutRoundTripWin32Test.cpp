@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/shortcut/RoundTripCases.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LinkFileReader.h"
 #include "tests/support/LinkReadBack.h"
 #include "tests/support/TempFolder.h"
@@ -22,11 +23,7 @@ namespace {
 // The tests' main has entered a single-threaded apartment on this thread, as
 // the program's main does, so shell link objects can be created here.
 
-// Wine's SetPath searches for a bare name and stores what it finds; the
-// serialiser cannot search the target machine and keeps the name as given.
-const std::string kWineNotepad = "C:\\windows\\system32\\notepad.exe";
-
-bool IsBareName(const RoundTripCase& c) { return c.target == "notepad.exe"; }
+using shortcuttest::WineWrites;
 
 struct Entry {
   int type;
@@ -43,82 +40,82 @@ std::vector<Entry> FileEntries(const LinkFile& file) {
   return entries;
 }
 
-}  // namespace
+class ShellObjectAndSerialiser : public testing::TestWithParam<RoundTripCase> {};
 
-TEST(ShortcutRoundTripWin32, ShellObjectAndSerialiserAgree) {
+TEST_P(ShellObjectAndSerialiser, Agree) {
+  const RoundTripCase& c = GetParam();
+  SCOPED_TRACE(c.wine.writes == WineWrites::AsWindows ? "Wine writes it as Windows does" : c.wine.why);
   testsupport::TempFolder folder;
-  int number = 0;
-  for (const RoundTripCase& c : shortcuttest::RoundTripCases()) {
-    SCOPED_TRACE(c.label);
-    const std::string digits = std::to_string(++number);
-    const std::u16string stem = folder.Path() + u"\\case" + std::u16string(digits.begin(), digits.end());
-    shortcuttest::WriteCase(shortcuttest::CreateSerializingLink, c, folder.Path(),
-                            "case" + std::to_string(number) + "-ours.lnk");
-    shortcuttest::WriteCase(platform::CreateShellLink, c, folder.Path(),
-                            "case" + std::to_string(number) + "-wine.lnk");
-    const auto ours = testsupport::ReadLinkProperties(stem + u"-ours.lnk");
-    const auto wine = testsupport::ReadLinkProperties(stem + u"-wine.lnk");
-    ASSERT_TRUE(ours.has_value());
-    ASSERT_TRUE(wine.has_value());
+  const std::u16string stem = folder.Path() + u"\\case";
+  shortcuttest::WriteCase(shortcuttest::CreateSerializingLink, c, folder.Path(), "case-ours.lnk");
+  shortcuttest::WriteCase(platform::CreateShellLink, c, folder.Path(), "case-wine.lnk");
+  const auto ours = testsupport::ReadLinkProperties(stem + u"-ours.lnk");
+  const auto wine = testsupport::ReadLinkProperties(stem + u"-wine.lnk");
+  ASSERT_TRUE(ours.has_value());
+  ASSERT_TRUE(wine.has_value());
 
-    // The getters: the same values from both files, and the expected ones.
-    EXPECT_EQ(ours->Path, c.path);
-    EXPECT_EQ(wine->Path, IsBareName(c) ? kWineNotepad : c.path);
-    for (const auto* p : {&*ours, &*wine}) {
-      EXPECT_EQ(p->Arguments, c.arguments);
-      EXPECT_EQ(p->WorkingDirectory, c.workDir);
-      EXPECT_EQ(p->IconFile, c.hasIcon ? c.iconFile : "");
-      EXPECT_EQ(p->IconIndex, c.hasIcon ? c.iconIndex : 0);
-      // From the bytes: Wine's loader always reports 1.
-      EXPECT_EQ(p->ShowCommand, c.showCommand);
-    }
+  // The getters: the same values from both files, and the expected ones.
+  EXPECT_EQ(ours->Path, c.path);
+  EXPECT_EQ(wine->Path, c.wine.path.empty() ? c.path : c.wine.path);
+  for (const auto* p : {&*ours, &*wine}) {
+    EXPECT_EQ(p->Arguments, c.arguments);
+    EXPECT_EQ(p->WorkingDirectory, c.workDir);
+    EXPECT_EQ(p->IconFile, c.hasIcon ? c.iconFile : "");
+    EXPECT_EQ(p->IconIndex, c.hasIcon ? c.iconIndex : 0);
+    // From the bytes: Wine's loader always reports 1.
+    EXPECT_EQ(p->ShowCommand, c.showCommand);
+  }
 
-    // The files themselves.
-    const LinkFile ourFile = testsupport::ParseLinkFile(testsupport::ReadFileBytes(stem + u"-ours.lnk"));
-    const LinkFile wineFile = testsupport::ParseLinkFile(testsupport::ReadFileBytes(stem + u"-wine.lnk"));
-    // Wine flags every text it was handed, also an empty one (stored as a lone
-    // NUL); the serialiser leaves empty texts out, as Windows does.
-    EXPECT_EQ(wineFile.flags & 0x70u, 0x30u | (c.hasIcon ? 0x40u : 0u));
-    EXPECT_EQ(ourFile.iconIndex, wineFile.iconIndex);
-    if (c.target.empty()) {
-      // Wine writes an ID list of one empty item and an empty LinkInfo; the
-      // serialiser writes neither, which reads back the same: no target.
+  // The files themselves.
+  const LinkFile ourFile = testsupport::ParseLinkFile(testsupport::ReadFileBytes(stem + u"-ours.lnk"));
+  const LinkFile wineFile = testsupport::ParseLinkFile(testsupport::ReadFileBytes(stem + u"-wine.lnk"));
+  // Wine flags every text it was handed, also an empty one (stored as a lone
+  // NUL); the serialiser leaves empty texts out, as Windows does.
+  EXPECT_EQ(wineFile.flags & 0x70u, 0x30u | (c.hasIcon ? 0x40u : 0u));
+  EXPECT_EQ(ourFile.iconIndex, wineFile.iconIndex);
+  switch (c.wine.writes) {
+    case WineWrites::EmptyTargetItems:
       EXPECT_EQ(ourFile.flags & 0x03u, 0u);
       EXPECT_EQ(wineFile.flags & 0x03u, 0x03u);
       EXPECT_EQ(FileEntries(wineFile), (std::vector<Entry>{{0x32, ""}}));
-      continue;
-    }
-    if (IsBareName(c)) {
+      return;
+    case WineWrites::FoundTarget:
       // Wine: an ID list built from the raw name and LinkInfo from the found
       // file; the serialiser: LinkInfo with the name as given, no ID list.
       EXPECT_EQ(ourFile.flags & 0x03u, 0x02u);
-      EXPECT_EQ(FileEntries(wineFile), (std::vector<Entry>{{0x32, "notepad.exe"}}));
+      EXPECT_EQ(FileEntries(wineFile), (std::vector<Entry>{{0x32, c.target}}));
       ASSERT_TRUE(ourFile.linkInfo && wineFile.linkInfo);
       EXPECT_EQ(ourFile.linkInfo->localBasePath, c.target);
-      EXPECT_EQ(wineFile.linkInfo->localBasePath, kWineNotepad);
-      continue;
-    }
-    EXPECT_EQ(ourFile.flags & ~0x70u, wineFile.flags & ~0x70u);
-    ASSERT_EQ(ourFile.linkInfo.has_value(), wineFile.linkInfo.has_value());
-    if (ourFile.linkInfo) {
-      EXPECT_EQ(ourFile.linkInfo->localBasePath, wineFile.linkInfo->localBasePath);
-      EXPECT_EQ(ourFile.linkInfo->driveType, c.target.starts_with("\\\\") ? 1u : 3u);
-      // Wine takes the drive type from the drive, which in its prefix is fixed too.
-      EXPECT_EQ(ourFile.linkInfo->driveType, wineFile.linkInfo->driveType);
-    }
-    std::vector<Entry> expected = FileEntries(wineFile);
-    if (c.target.ends_with("\\") && !expected.empty()) {
-      // Wine types the folder named by a trailing "\" as a file; the serialiser
-      // types it as the folder it is.
-      EXPECT_EQ(expected.back().type, 0x32);
-      expected.back().type = 0x31;
-    }
-    EXPECT_EQ(FileEntries(ourFile), expected);
-    if (ourFile.idList && wineFile.idList) {
-      // Root and volume: Windows' sort byte 0x50 and volume type 0x2F against
-      // Wine's 0x00 and 0x23; the same drive.
-      ASSERT_GE(wineFile.idList->size(), 2u);
-      EXPECT_EQ((*ourFile.idList)[1].primaryName, (*wineFile.idList)[1].primaryName);
-    }
+      EXPECT_EQ(wineFile.linkInfo->localBasePath, c.wine.path);
+      return;
+    case WineWrites::AsWindows:
+    case WineWrites::FolderAsFile:
+      break;
+  }
+  EXPECT_EQ(ourFile.flags & ~0x70u, wineFile.flags & ~0x70u);
+  ASSERT_EQ(ourFile.linkInfo.has_value(), wineFile.linkInfo.has_value());
+  if (ourFile.linkInfo) {
+    EXPECT_EQ(ourFile.linkInfo->localBasePath, wineFile.linkInfo->localBasePath);
+    EXPECT_EQ(ourFile.linkInfo->driveType, c.target.starts_with("\\\\") ? 1u : 3u);
+    // Wine takes the drive type from the drive, which in its prefix is fixed too.
+    EXPECT_EQ(ourFile.linkInfo->driveType, wineFile.linkInfo->driveType);
+  }
+  std::vector<Entry> expected = FileEntries(wineFile);
+  if (c.wine.writes == WineWrites::FolderAsFile) {
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(expected.back().type, 0x32);
+    expected.back().type = 0x31;
+  }
+  EXPECT_EQ(FileEntries(ourFile), expected);
+  if (ourFile.idList && wineFile.idList) {
+    // Root and volume: Windows' sort byte 0x50 and volume type 0x2F against
+    // Wine's 0x00 and 0x23; the same drive.
+    ASSERT_GE(wineFile.idList->size(), 2u);
+    EXPECT_EQ((*ourFile.idList)[1].primaryName, (*wineFile.idList)[1].primaryName);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ShortcutRoundTripWin32, ShellObjectAndSerialiser,
+                         testing::ValuesIn(shortcuttest::RoundTripCases()), testsupport::LabelName());
+
+}  // namespace

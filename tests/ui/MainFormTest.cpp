@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/gui/Product.h"
+#include "tests/ui/Product.h"
 #include "toolkit/Application.h"
 #include "ui/MainForm.h"
 #include "ui/Resources.h"

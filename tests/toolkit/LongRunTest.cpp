@@ -78,6 +78,9 @@ struct CursorCase {
   WORD HitTest;
 };
 
+// Shown in test lists by its name, not as bytes.
+void PrintTo(const CursorCase& c, std::ostream* out) { *out << c.Name; }
+
 class LongRunCursor : public LongRun, public testing::WithParamInterface<CursorCase> {
  protected:
   HCURSOR CursorAfterSetCursor() {

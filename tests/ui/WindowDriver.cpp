@@ -1,4 +1,4 @@
-#include "tests/gui/WindowDriver.h"
+#include "tests/ui/WindowDriver.h"
 
 #include <stdexcept>
 #include <thread>

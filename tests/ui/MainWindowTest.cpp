@@ -15,19 +15,21 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "tests/gui/Product.h"
-#include "tests/gui/WindowDriver.h"
+#include "tests/ui/Product.h"
+#include "tests/ui/WindowDriver.h"
 #include "tests/support/LinkReadBack.h"
 #include "tests/support/ListFileBuilder.h"
+#include "tests/support/ListItems.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace guidriver;
 using testsupport::ListChunk;
+using testsupport::Group;
 using testsupport::ListFileBuilder;
 using testsupport::ListRecord;
-using testsupport::MakeListRecord;
+using testsupport::ShortcutItem;
 using testsupport::TempFolder;
 
 const std::wstring kCaption = L"qav.dat -> *.lnk\u3000" L"1.00";
@@ -54,20 +56,12 @@ std::vector<std::string> Entries(const std::string& ansiFolder) {
   return names;
 }
 
-// One record with enough padding that its chunk is longer than 300 bytes,
-// the least length whose items the reader takes.
-ListRecord Item(std::string name, std::string path, std::string description) {
-  ListRecord record = MakeListRecord(std::move(name), std::move(path), "", "", "", std::move(description));
-  record.padding.assign(160, '\0');
-  return record;
-}
-
 // Two groups: the first goes to "_static" whatever its stored name; the second,
 // "表示" in Shift-JIS, holds a trail byte 0x5C.
 std::string TwoGroupList() {
   ListFileBuilder list;
-  list.Chunk(ListChunk{"Tools", {Item("Text editor", "C:\\Windows\\notepad.exe", "Editor")}, {}, {}});
-  list.Chunk(ListChunk{"\x95\x5C\x8E\xA6", {Item("Solitaire", "C:\\Games\\sol.exe", "")}, {}, {}});
+  list.Chunk(Group("Tools", {ShortcutItem("Text editor", "C:\\Windows\\notepad.exe", "Editor")}));
+  list.Chunk(Group("\x95\x5C\x8E\xA6", {ShortcutItem("Solitaire", "C:\\Games\\sol.exe", "")}));
   return list.Bytes();
 }
 
@@ -351,7 +345,7 @@ TEST_F(MainWindow, MissingFileShowsTheOpenErrorAndTheWindowStaysUsable) {
 
 TEST_F(MainWindow, MalformedListShowsItsFormatErrorAfterConvertingWhatCameBefore) {
   ListFileBuilder list;
-  list.Chunk(ListChunk{"Tools", {Item("Text editor", "C:\\Windows\\notepad.exe", "Editor")}, {}, {}});
+  list.Chunk(Group("Tools", {ShortcutItem("Text editor", "C:\\Windows\\notepad.exe", "Editor")}));
   // A second chunk whose group name runs past the end of the file.
   list.Raw("PGDT").Word(400).Word(0).Word(64).Raw("Gam");
   const std::string path = WriteList(list.Bytes());
@@ -374,9 +368,9 @@ TEST_F(MainWindow, MalformedListShowsItsFormatErrorAfterConvertingWhatCameBefore
 TEST_F(MainWindow, UnsavedShortcutsAreReportedAfterTheRest) {
   testsupport::WriteFileBytes(exeDir_ + u"\\Blocked", "a file where a folder should go");
   ListFileBuilder list;
-  list.Chunk(ListChunk{"Tools", {Item("Text editor", "C:\\Windows\\notepad.exe", "Editor")}, {}, {}});
-  list.Chunk(ListChunk{"Blocked", {Item("One", "C:\\1.exe", ""), Item("Two", "C:\\2.exe", "")}, {}, {}});
-  list.Chunk(ListChunk{"Games", {Item("Solitaire", "C:\\Games\\sol.exe", "")}, {}, {}});
+  list.Chunk(Group("Tools", {ShortcutItem("Text editor", "C:\\Windows\\notepad.exe", "Editor")}));
+  list.Chunk(Group("Blocked", {ShortcutItem("One", "C:\\1.exe", ""), ShortcutItem("Two", "C:\\2.exe", "")}));
+  list.Chunk(Group("Games", {ShortcutItem("Solitaire", "C:\\Games\\sol.exe", "")}));
   const std::string path = WriteList(list.Bytes());
   const HWND dialog = OpenFileDialog();
   ASSERT_NE(dialog, nullptr);
@@ -446,7 +440,7 @@ ListFileBuilder LongList() {
   for (int group = 0; group < kLongListGroups; ++group) {
     ListChunk chunk{LongListFolder(group), {}, {}, {}};
     for (int item = 0; item < kItemsPerGroup; ++item) {
-      chunk.records.push_back(Item("Item " + std::to_string(group * kItemsPerGroup + item), "C:\\Windows\\notepad.exe", ""));
+      chunk.records.push_back(ShortcutItem("Item " + std::to_string(group * kItemsPerGroup + item), "C:\\Windows\\notepad.exe", ""));
     }
     list.Chunk(chunk);
   }
@@ -512,6 +506,9 @@ struct LongRunCase {
   const char* Name;
   bool EndsInDamage;
 };
+
+// Shown in test lists by its name, not as bytes.
+void PrintTo(const LongRunCase& c, std::ostream* out) { *out << c.Name; }
 
 class MainWindowLongRunEnding : public MainWindowLongRun, public testing::WithParamInterface<LongRunCase> {};
 
