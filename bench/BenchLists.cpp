@@ -4,7 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "tests/support/ListFileBuilder.h"
+#include "listbuilder/ListFileBuilder.h"
 #include "text/Text.h"
 
 namespace bench {
@@ -25,13 +25,13 @@ std::string Arguments(const std::string& number, int bytes) {
 
 // One group's chunk; items carry every field a conversion maps.
 std::string GroupChunk(int group, int itemCount, int argumentBytes) {
-  testsupport::ListChunk chunk;
+  listbuilder::ListChunk chunk;
   chunk.name = "Group " + std::to_string(group);
   for (int item = 0; item < itemCount; ++item) {
     const std::string number = std::to_string(group) + "-" + std::to_string(item);
     const std::string folder = "C:\\Programs\\app" + number;
-    testsupport::ListRecord record =
-        testsupport::MakeListRecord("Item " + number, folder + "\\app.exe", Arguments(number, argumentBytes), folder,
+    listbuilder::ListRecord record =
+        listbuilder::MakeListRecord("Item " + number, folder + "\\app.exe", Arguments(number, argumentBytes), folder,
                                     folder + "\\icons.dll", "Description of item " + number);
     record.numbers = {0, item % 4, 0, item % 3, 0, 0};
     record.flag = item % 5 == 0 ? 1 : 0;
@@ -40,7 +40,7 @@ std::string GroupChunk(int group, int itemCount, int argumentBytes) {
     record.padding.assign(32, '\0');
     chunk.records.push_back(std::move(record));
   }
-  return testsupport::ListFileBuilder().Chunk(chunk).Bytes();
+  return listbuilder::ListFileBuilder().Chunk(chunk).Bytes();
 }
 
 }  // namespace

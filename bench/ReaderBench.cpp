@@ -30,7 +30,7 @@
 #include "bench/BenchLists.h"
 #include "listfile/ListReader.h"
 #include "platform/Platform.h"
-#include "tests/support/ListFileBuilder.h"
+#include "listbuilder/ListFileBuilder.h"
 
 namespace fs = std::filesystem;
 
@@ -62,11 +62,11 @@ class CountingConsumer : public IListConsumer {
 
 // One chunk of `itemCount` items of typical sizes; `serial` varies the texts.
 std::string SampleChunk(std::size_t serial, std::size_t itemCount) {
-  testsupport::ListChunk chunk;
+  listbuilder::ListChunk chunk;
   chunk.name = "Group " + std::to_string(serial);
   for (std::size_t i = 0; i < itemCount; ++i) {
     const std::string name = "Item " + std::to_string(serial) + "-" + std::to_string(i);
-    testsupport::ListRecord record = testsupport::MakeListRecord(
+    listbuilder::ListRecord record = listbuilder::MakeListRecord(
         name, "C:\\Program Files\\Vendor " + std::to_string(i) + "\\Application\\program" + std::to_string(i) + ".exe",
         "/open \"C:\\Users\\someone\\Documents\\file.txt\"", "C:\\Program Files\\Vendor " + std::to_string(i),
         "C:\\Windows\\system32\\shell32.dll", "The description of " + name);
@@ -75,7 +75,7 @@ std::string SampleChunk(std::size_t serial, std::size_t itemCount) {
     record.padding = std::string(16, '\0');
     chunk.records.push_back(std::move(record));
   }
-  return testsupport::ListFileBuilder().Chunk(chunk).Raw("junkjunk").Bytes();
+  return listbuilder::ListFileBuilder().Chunk(chunk).Raw("junkjunk").Bytes();
 }
 
 // A list of at least `targetBytes` of typical chunks, written chunk by chunk.

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ListFileBuilder.h"
+#include "listbuilder/ListFileBuilder.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ struct Group {
   std::vector<Item> items;
 };
 
-testsupport::ListRecord Record(const Item& item) {
-  testsupport::ListRecord record = testsupport::MakeListRecord(item.name, item.path, item.params, item.workDir,
+listbuilder::ListRecord Record(const Item& item) {
+  listbuilder::ListRecord record = listbuilder::MakeListRecord(item.name, item.path, item.params, item.workDir,
                                                                item.iconFile, item.description);
   record.numbers = {0, item.iconIndex, 0, item.showMode, 0, 0};
   record.flag = item.hasIcon ? 1 : 0;
@@ -54,14 +54,14 @@ testsupport::ListRecord Record(const Item& item) {
 // A chunk must be longer than 300 bytes for its items to be read; a short one
 // gets room after its last record's flag byte, which readers skip.
 std::string Chunk(const Group& group) {
-  testsupport::ListChunk chunk;
+  listbuilder::ListChunk chunk;
   chunk.name = group.name;
   for (const Item& item : group.items) chunk.records.push_back(Record(item));
-  const std::int32_t length = testsupport::ListFileBuilder().Chunk(chunk).Chunks().front().length;
+  const std::int32_t length = listbuilder::ListFileBuilder().Chunk(chunk).Chunks().front().length;
   if (length <= kLargestChunkWithoutItems && !chunk.records.empty()) {
     chunk.records.back().padding.assign(static_cast<std::size_t>(kLargestChunkWithoutItems + 1 - length), '\0');
   }
-  return testsupport::ListFileBuilder().Chunk(chunk).Bytes();
+  return listbuilder::ListFileBuilder().Chunk(chunk).Bytes();
 }
 
 std::vector<Group> SampleGroups() {

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/ListFileBuilder.h"
+#include "listbuilder/ListFileBuilder.h"
 
-using testsupport::ListChunk;
-using testsupport::ListFileBuilder;
-using testsupport::ListRecord;
-using testsupport::MakeListRecord;
+using listbuilder::ListChunk;
+using listbuilder::ListFileBuilder;
+using listbuilder::ListRecord;
+using listbuilder::MakeListRecord;
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "text/Text.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/LinkReadBack.h"
-#include "tests/support/ListFileBuilder.h"
+#include "listbuilder/ListFileBuilder.h"
 #include "tests/support/ListItems.h"
 #include "tests/support/RecordingShellLink.h"
 #include "tests/support/TempFolder.h"
@@ -23,10 +23,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::ListChunk;
-using testsupport::ListFileBuilder;
+using listbuilder::ListChunk;
+using listbuilder::ListFileBuilder;
 using testsupport::Group;
-using testsupport::ListRecord;
+using listbuilder::ListRecord;
 using testsupport::ShellLinkRecording;
 using testsupport::ShortcutItem;
 using testsupport::TempFolder;

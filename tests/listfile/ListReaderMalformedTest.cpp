@@ -10,18 +10,18 @@
 #include "listfile/ListReader.h"
 #include "tests/listfile/RecordingConsumer.h"
 #include "tests/support/CaseNames.h"
-#include "tests/support/ListFileBuilder.h"
+#include "listbuilder/ListFileBuilder.h"
 #include "tests/support/ListItems.h"
 
 using listfiletest::ExpectedItemEvent;
 using listfiletest::GroupEvent;
 using listfiletest::ScanBytes;
 using testsupport::Group;
-using testsupport::ListChunk;
-using testsupport::ListFileBuilder;
-using testsupport::ListRecord;
-using testsupport::ListText;
-using testsupport::MakeListRecord;
+using listbuilder::ListChunk;
+using listbuilder::ListFileBuilder;
+using listbuilder::ListRecord;
+using listbuilder::ListText;
+using listbuilder::MakeListRecord;
 using testsupport::NamedItem;
 
 namespace {

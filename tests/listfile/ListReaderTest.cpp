@@ -13,7 +13,7 @@
 #include "text/Text.h"
 #include "tests/listfile/RecordingConsumer.h"
 #include "tests/support/CaseNames.h"
-#include "tests/support/ListFileBuilder.h"
+#include "listbuilder/ListFileBuilder.h"
 #include "tests/support/ListItems.h"
 #include "tests/support/TempFolder.h"
 
@@ -22,11 +22,11 @@ using listfiletest::GroupEvent;
 using listfiletest::ScanBytes;
 using testsupport::BareItem;
 using testsupport::Group;
-using testsupport::ListChunk;
-using testsupport::ListFileBuilder;
-using testsupport::ListRecord;
-using testsupport::ListText;
-using testsupport::MakeListRecord;
+using listbuilder::ListChunk;
+using listbuilder::ListFileBuilder;
+using listbuilder::ListRecord;
+using listbuilder::ListText;
+using listbuilder::MakeListRecord;
 using testsupport::Roomy;
 
 namespace {

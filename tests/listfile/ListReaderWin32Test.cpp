@@ -5,14 +5,14 @@
 #include "listfile/ListReader.h"
 #include "errors/Error.h"
 #include "tests/listfile/RecordingConsumer.h"
-#include "tests/support/ListFileBuilder.h"
+#include "listbuilder/ListFileBuilder.h"
 #include "tests/support/ListItems.h"
 #include "tests/support/TempFolder.h"
 
 TEST(ListReaderWin32, FileHeldWithoutSharingRaisesOpenError) {
   testsupport::TempFolder folder;
   const std::u16string path = folder.Path() + u"\\qav.dat";
-  testsupport::WriteFileBytes(path, testsupport::ListFileBuilder().Chunk(testsupport::Group("g")).Bytes());
+  testsupport::WriteFileBytes(path, listbuilder::ListFileBuilder().Chunk(testsupport::Group("g")).Bytes());
 
   HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);

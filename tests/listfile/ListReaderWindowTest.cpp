@@ -10,7 +10,7 @@
 #include "listfile/ListReader.h"
 #include "tests/listfile/RecordingConsumer.h"
 #include "tests/support/CaseNames.h"
-#include "tests/support/ListFileBuilder.h"
+#include "listbuilder/ListFileBuilder.h"
 #include "tests/support/ListItems.h"
 
 using listfiletest::ExpectedItemEvent;
@@ -18,9 +18,9 @@ using listfiletest::GroupEvent;
 using listfiletest::ScanBytes;
 using listfiletest::ScanMemory;
 using testsupport::Group;
-using testsupport::ListChunk;
-using testsupport::ListFileBuilder;
-using testsupport::ListRecord;
+using listbuilder::ListChunk;
+using listbuilder::ListFileBuilder;
+using listbuilder::ListRecord;
 using testsupport::NamedItem;
 
 namespace {

@@ -15,14 +15,14 @@ std::string ItemEvent(const TItemRecord& item) {
          std::to_string(item.IconFlag);
 }
 
-std::string ExpectedItemEvent(const testsupport::ListRecord& record) {
+std::string ExpectedItemEvent(const listbuilder::ListRecord& record) {
   TItemRecord item;
-  item.Name = testsupport::TextAsRead(record.texts[0]);
-  item.Path = testsupport::TextAsRead(record.texts[1]);
-  item.Params = testsupport::TextAsRead(record.texts[2]);
-  item.WorkDir = testsupport::TextAsRead(record.texts[3]);
-  item.IconFile = testsupport::TextAsRead(record.texts[4]);
-  item.Description = testsupport::TextAsRead(record.texts[6]);
+  item.Name = listbuilder::TextAsRead(record.texts[0]);
+  item.Path = listbuilder::TextAsRead(record.texts[1]);
+  item.Params = listbuilder::TextAsRead(record.texts[2]);
+  item.WorkDir = listbuilder::TextAsRead(record.texts[3]);
+  item.IconFile = listbuilder::TextAsRead(record.texts[4]);
+  item.Description = listbuilder::TextAsRead(record.texts[6]);
   item.IconIndex = record.numbers[1];
   item.ShowMode = record.numbers[3];
   item.IconFlag = record.flag;

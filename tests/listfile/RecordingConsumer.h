@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "listfile/ListReader.h"
-#include "tests/support/ListFileBuilder.h"
+#include "listbuilder/ListFileBuilder.h"
 
 namespace listfiletest {
 
 std::string GroupEvent(const std::string& folderName);
 std::string ItemEvent(const TItemRecord& item);
 // The event the reader should yield for a record built from `record`.
-std::string ExpectedItemEvent(const testsupport::ListRecord& record);
+std::string ExpectedItemEvent(const listbuilder::ListRecord& record);
 
 class RecordingConsumer : public IListConsumer {
  public:

@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ListFileBuilder.h"
+#include "listbuilder/ListFileBuilder.h"
 
 namespace testsupport {
+
+using listbuilder::ListChunk;
+using listbuilder::ListRecord;
+using listbuilder::ListText;
+using listbuilder::MakeListRecord;
 
 // Room after the flag byte that makes a chunk holding one such record longer
 // than 300 bytes whatever its texts.

@@ -18,17 +18,17 @@
 #include "tests/ui/Product.h"
 #include "tests/ui/WindowDriver.h"
 #include "tests/support/LinkReadBack.h"
-#include "tests/support/ListFileBuilder.h"
+#include "listbuilder/ListFileBuilder.h"
 #include "tests/support/ListItems.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace guidriver;
-using testsupport::ListChunk;
+using listbuilder::ListChunk;
 using testsupport::Group;
-using testsupport::ListFileBuilder;
-using testsupport::ListRecord;
+using listbuilder::ListFileBuilder;
+using listbuilder::ListRecord;
 using testsupport::ShortcutItem;
 using testsupport::TempFolder;
 

@@ -1,6 +1,6 @@
-#include "tests/support/ListFileBuilder.h"
+#include "listbuilder/ListFileBuilder.h"
 
-namespace testsupport {
+namespace listbuilder {
 
 namespace {
 constexpr std::int32_t kUnset = 0;
@@ -94,4 +94,4 @@ std::string TextAsRead(const ListText& text) {
   return text.bytes.substr(0, static_cast<std::size_t>(length - 1));
 }
 
-}  // namespace testsupport
+}  // namespace listbuilder

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace testsupport {
+namespace listbuilder {
 
 // A counted string as the list stores it: length L, the text, a terminating
 // byte, then a 4-byte word.
@@ -89,4 +89,4 @@ ListRecord MakeListRecord(std::string name, std::string path, std::string params
 // The text a reader takes from `text`: L - 1 bytes of it, none when L <= 1.
 std::string TextAsRead(const ListText& text);
 
-}  // namespace testsupport
+}  // namespace listbuilder
