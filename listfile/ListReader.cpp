@@ -176,7 +176,38 @@ class ListCursor {
   std::int64_t position_ = 0;
 };
 
-void AssignText(std::string& text, const unsigned char* bytes, std::size_t byteCount) {
+// Copies `byteCount` bytes. Most texts are short: for them a few overlapping
+// moves of fixed size, which the compiler makes register moves, cost less
+// than a call of memcpy.
+inline __attribute__((always_inline)) void CopyBytes(char* to, const unsigned char* from, std::size_t byteCount) {
+  if (byteCount >= 16 && byteCount <= 64) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + byteCount - 16, from + byteCount - 16, 16);
+    if (byteCount > 32) {
+      std::memcpy(to + 16, from + 16, 16);
+      std::memcpy(to + byteCount - 32, from + byteCount - 32, 16);
+    }
+  } else if (byteCount >= 4 && byteCount < 16) {
+    if (byteCount >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + byteCount - 8, from + byteCount - 8, 8);
+    } else {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + byteCount - 4, from + byteCount - 4, 4);
+    }
+  } else if (byteCount > 0) {
+    std::memcpy(to, from, byteCount);
+  }
+}
+
+// Puts `byteCount` bytes into `text`, its storage reused when it is large
+// enough, as it nearly always is after the first few records.
+inline __attribute__((always_inline)) void AssignText(std::string& text, const unsigned char* bytes, std::size_t byteCount) {
+  if (byteCount <= text.capacity()) {
+    text.resize(byteCount);
+    CopyBytes(text.data(), bytes, byteCount);
+    return;
+  }
   try {
     text.assign(reinterpret_cast<const char*>(bytes), byteCount);
   } catch (const std::bad_alloc&) {
@@ -184,25 +215,14 @@ void AssignText(std::string& text, const unsigned char* bytes, std::size_t byteC
   }
 }
 
-// A counted string in `bytes`: its text, with the terminating byte and the
-// word after it passed. Fails the span when the string does not lie wholly in
-// it.
-const unsigned char* ReadCountedText(ByteSpan& bytes, std::size_t& textBytes) {
-  textBytes = static_cast<std::size_t>(TextBytes(bytes.ReadI32LE()));
-  const unsigned char* const text = bytes.ReadBytes(textBytes);
-  bytes.SkipBytes(kTextTrailBytes);
-  return text;
-}
-
-void ReadCountedText(ByteSpan& bytes, std::string& text) {
-  std::size_t textBytes = 0;
-  const unsigned char* const at = ReadCountedText(bytes, textBytes);
-  if (at != nullptr) AssignText(text, at, textBytes);
-}
-
-void SkipCountedText(ByteSpan& bytes) {
-  std::size_t textBytes = 0;
-  static_cast<void>(ReadCountedText(bytes, textBytes));
+// A counted string in `bytes` read into `text` (its storage reused), the
+// terminating byte and the word after it passed; `text` is nullptr to only
+// step over it. Fails the span when the string does not lie wholly in it.
+inline __attribute__((always_inline)) void ReadCountedText(ByteSpan& bytes, std::string* text) {
+  const auto textBytes = static_cast<std::size_t>(TextBytes(bytes.ReadI32LE()));
+  // One check for the text and what follows it.
+  const unsigned char* const at = bytes.ReadBytes(textBytes + kTextTrailBytes);
+  if (text != nullptr && at != nullptr) AssignText(*text, at, textBytes);
 }
 
 void ReadTail(ByteSpan tail, TItemRecord& item) {
@@ -220,14 +240,14 @@ void ReadTail(ByteSpan tail, TItemRecord& item) {
 // ends at or before the record's end). False when they do not all lie in it.
 bool ReadFields(ByteSpan fields, TItemRecord& item) {
   fields.SkipBytes(4);
-  ReadCountedText(fields, item.Name);         // text 0
-  ReadCountedText(fields, item.Path);         // text 1
-  ReadCountedText(fields, item.Params);       // text 2
-  ReadCountedText(fields, item.WorkDir);      // text 3
-  ReadCountedText(fields, item.IconFile);     // text 4
-  SkipCountedText(fields);                    // text 5, not used
-  ReadCountedText(fields, item.Description);  // text 6
-  SkipCountedText(fields);                    // text 7, not used
+  ReadCountedText(fields, &item.Name);         // text 0
+  ReadCountedText(fields, &item.Path);         // text 1
+  ReadCountedText(fields, &item.Params);       // text 2
+  ReadCountedText(fields, &item.WorkDir);      // text 3
+  ReadCountedText(fields, &item.IconFile);     // text 4
+  ReadCountedText(fields, nullptr);            // text 5, not used
+  ReadCountedText(fields, &item.Description);  // text 6
+  ReadCountedText(fields, nullptr);            // text 7, not used
   ReadTail(fields.First(kRecordTailBytes), item);
   fields.SkipBytes(kRecordTailBytes);
   return !fields.Failed();
