@@ -225,20 +225,20 @@ inline __attribute__((always_inline)) void ReadCountedText(ByteSpan& bytes, std:
   if (text != nullptr && at != nullptr) AssignText(*text, at, textBytes);
 }
 
-void ReadTail(ByteSpan tail, TItemRecord& item) {
-  // A word, then six numbers of 12 bytes each (the value first), then the
-  // flag byte.
-  tail.SkipBytes(4 + 1 * 12);
-  item.IconIndex = tail.ReadI32LE();  // number 1
-  tail.SkipBytes(8 + 1 * 12);
-  item.ShowMode = tail.ReadI32LE();   // number 3
-  tail.SkipBytes(8 + 2 * 12);
-  item.IconFlag = tail.ReadU8();
+// A record's tail: a word, then six numbers of 12 bytes each (the value
+// first), then the flag byte. False when `tail` is too short for it.
+inline __attribute__((always_inline)) bool ReadTail(ByteSpan& tail, TItemRecord& item) {
+  const unsigned char* const bytes = tail.ReadBytes(kRecordTailBytes);
+  if (bytes == nullptr) return false;
+  item.IconIndex = ByteSpan::I32LEAt(bytes + 4 + 1 * 12);  // number 1
+  item.ShowMode = ByteSpan::I32LEAt(bytes + 4 + 3 * 12);   // number 3
+  item.IconFlag = bytes[4 + 6 * 12];
+  return true;
 }
 
 // The record's fields after its length field, decoded from `fields` (which
 // ends at or before the record's end). False when they do not all lie in it.
-bool ReadFields(ByteSpan fields, TItemRecord& item) {
+inline __attribute__((always_inline)) bool ReadFields(ByteSpan fields, TItemRecord& item) {
   fields.SkipBytes(4);
   ReadCountedText(fields, &item.Name);         // text 0
   ReadCountedText(fields, &item.Path);         // text 1
@@ -248,9 +248,7 @@ bool ReadFields(ByteSpan fields, TItemRecord& item) {
   ReadCountedText(fields, nullptr);            // text 5, not used
   ReadCountedText(fields, &item.Description);  // text 6
   ReadCountedText(fields, nullptr);            // text 7, not used
-  ReadTail(fields.First(kRecordTailBytes), item);
-  fields.SkipBytes(kRecordTailBytes);
-  return !fields.Failed();
+  return ReadTail(fields, item);
 }
 
 // Scans the list from its start: finds each chunk by its tag and reads its
@@ -328,18 +326,20 @@ class ListScanner {
     // The chain has passed the chunk's end when the next length field no
     // longer lies inside the chunk.
     if (chunkEnd - cursor_.Position() < 4) cursor_.Malformed();
-    const std::int32_t recordLength = cursor_.Take(4).ReadI32LE();
+    ByteSpan window = cursor_.Fill(4);
+    const std::int32_t recordLength = window.ReadI32LE();
+    cursor_.Advance(4);
     if (recordLength < kLowestForwardLength) cursor_.Malformed();
     const std::int64_t recordEnd = cursor_.Position() + recordLength;
     if (recordEnd > chunkEnd) cursor_.Malformed();
-    if (recordEnd - cursor_.Position() > cursor_.Remaining()) cursor_.Malformed();
+    if (recordLength > cursor_.Remaining()) cursor_.Malformed();
 
     // Nearly always all of the record's fields lie in the window: they are
     // decoded from it at once. Otherwise they are read field by field, with
     // refills between them, which also finds the field that breaks the record.
-    const ByteSpan window = cursor_.Window();
-    const std::int64_t inRecord = recordEnd - cursor_.Position();
-    if (inRecord > 0 && ReadFields(window.First(static_cast<std::size_t>(inRecord)), item_)) return recordEnd;
+    if (recordLength > 0 && ReadFields(window.First(static_cast<std::size_t>(recordLength)), item_)) {
+      return recordEnd;
+    }
     ReadFieldsAcrossRefills(recordEnd);
     return recordEnd;
   }
@@ -357,7 +357,8 @@ class ListScanner {
     ReadTextAcrossRefills(item_.Description, recordEnd);  // text 6
     SkipTextAcrossRefills(recordEnd);                     // text 7, not used
     Within(recordEnd, kRecordTailBytes);
-    ReadTail(cursor_.Take(kRecordTailBytes), item_);
+    ByteSpan tail = cursor_.Take(kRecordTailBytes);
+    ReadTail(tail, item_);
   }
 
   // Malformed unless the next `byteCount` bytes end at or before `limit`
