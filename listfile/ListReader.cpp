@@ -179,7 +179,7 @@ class ListCursor {
 // Copies `byteCount` bytes. Most texts are short: for them a few overlapping
 // moves of fixed size, which the compiler makes register moves, cost less
 // than a call of memcpy.
-inline __attribute__((always_inline)) void CopyBytes(char* to, const unsigned char* from, std::size_t byteCount) {
+[[gnu::always_inline]] inline void CopyBytes(char* to, const unsigned char* from, std::size_t byteCount) {
   if (byteCount >= 16 && byteCount <= 64) {
     std::memcpy(to, from, 16);
     std::memcpy(to + byteCount - 16, from + byteCount - 16, 16);
@@ -202,7 +202,7 @@ inline __attribute__((always_inline)) void CopyBytes(char* to, const unsigned ch
 
 // Puts `byteCount` bytes into `text`, its storage reused when it is large
 // enough, as it nearly always is after the first few records.
-inline __attribute__((always_inline)) void AssignText(std::string& text, const unsigned char* bytes, std::size_t byteCount) {
+[[gnu::always_inline]] inline void AssignText(std::string& text, const unsigned char* bytes, std::size_t byteCount) {
   if (byteCount <= text.capacity()) {
     text.resize(byteCount);
     CopyBytes(text.data(), bytes, byteCount);
@@ -218,7 +218,7 @@ inline __attribute__((always_inline)) void AssignText(std::string& text, const u
 // A counted string in `bytes` read into `text` (its storage reused), the
 // terminating byte and the word after it passed; `text` is nullptr to only
 // step over it. Fails the span when the string does not lie wholly in it.
-inline __attribute__((always_inline)) void ReadCountedText(ByteSpan& bytes, std::string* text) {
+[[gnu::always_inline]] inline void ReadCountedText(ByteSpan& bytes, std::string* text) {
   const auto textBytes = static_cast<std::size_t>(TextBytes(bytes.ReadI32LE()));
   // One check for the text and what follows it.
   const unsigned char* const at = bytes.ReadBytes(textBytes + kTextTrailBytes);
@@ -227,7 +227,7 @@ inline __attribute__((always_inline)) void ReadCountedText(ByteSpan& bytes, std:
 
 // A record's tail: a word, then six numbers of 12 bytes each (the value
 // first), then the flag byte. False when `tail` is too short for it.
-inline __attribute__((always_inline)) bool ReadTail(ByteSpan& tail, TItemRecord& item) {
+[[gnu::always_inline]] inline bool ReadTail(ByteSpan& tail, TItemRecord& item) {
   const unsigned char* const bytes = tail.ReadBytes(kRecordTailBytes);
   if (bytes == nullptr) return false;
   item.IconIndex = ByteSpan::I32LEAt(bytes + 4 + 1 * 12);  // number 1
@@ -238,7 +238,7 @@ inline __attribute__((always_inline)) bool ReadTail(ByteSpan& tail, TItemRecord&
 
 // The record's fields after its length field, decoded from `fields` (which
 // ends at or before the record's end). False when they do not all lie in it.
-inline __attribute__((always_inline)) bool ReadFields(ByteSpan fields, TItemRecord& item) {
+[[gnu::always_inline]] inline bool ReadFields(ByteSpan fields, TItemRecord& item) {
   fields.SkipBytes(4);
   ReadCountedText(fields, &item.Name);         // text 0
   ReadCountedText(fields, &item.Path);         // text 1
