@@ -344,8 +344,9 @@ class ListScanner {
     return recordEnd;
   }
 
-  // The same field by field; malformed at the first field that does not end
-  // at or before `recordEnd` (which lies in the list).
+  // The record's fields after its length field, one at a time with refills
+  // between them; malformed at the first field that does not end at or before
+  // `recordEnd` (which lies in the list).
   void ReadFieldsAcrossRefills(std::int64_t recordEnd) {
     SkipAcrossRefills(recordEnd, 4);
     ReadTextAcrossRefills(item_.Name, recordEnd);         // text 0
@@ -358,7 +359,7 @@ class ListScanner {
     SkipTextAcrossRefills(recordEnd);                     // text 7, not used
     Within(recordEnd, kRecordTailBytes);
     ByteSpan tail = cursor_.Take(kRecordTailBytes);
-    ReadTail(tail, item_);
+    ReadTail(tail, item_);  // cannot fail: Take gave all of the tail
   }
 
   // Malformed unless the next `byteCount` bytes end at or before `limit`
