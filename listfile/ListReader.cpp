@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "listfile/ByteSpan.h"
 #include "listfile/ListBytes.h"
 #include "platform/Platform.h"
 
@@ -83,20 +84,20 @@ constexpr std::int32_t kLowestForwardLength = -7;
 // "PGDT" as a little-endian word.
 constexpr std::int32_t kChunkTag = 'P' | 'G' << 8 | 'D' << 16 | 'T' << 24;
 constexpr int kChunkTagFirstByte = 'P';
+constexpr std::size_t kTagBytes = 4;
 constexpr char kFirstGroupFolder[] = "_static";
+// After a counted string's text: its terminating byte and the word after it.
+constexpr std::size_t kTextTrailBytes = 1 + 4;
 constexpr std::size_t kRecordTailBytes = 4 + 6 * 12 + 1;
 // A record's tail and a chunk's tag are each taken from the window at once.
 static_assert(kWindowBytes >= kRecordTailBytes);
 
-std::int32_t ReadI32LE(const unsigned char* bytes) {
-  const std::uint32_t value = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-                              std::uint32_t{bytes[3]} << 24;
-  return static_cast<std::int32_t>(value);
-}
+// The text bytes of a counted string whose length field holds `length`.
+std::int64_t TextBytes(std::int32_t length) { return length > 0 ? std::int64_t{length} - 1 : 0; }
 
-// The list through a window of kWindowBytes: every read is checked against
-// what remains of the list, and the bytes come from the window, refilled only
-// when a read leaves it.
+// The list's bytes through a window of kWindowBytes, refilled from the source
+// only when a caller needs bytes beyond it. It decodes nothing: callers take
+// spans of the window and read the fields from those.
 class ListCursor {
  public:
   ListCursor(const IListBytes& source, std::int64_t fileBytes, const std::u16string& path, IListConsumer& consumer)
@@ -113,117 +114,45 @@ class ListCursor {
   // Negative once the scan has been sent beyond the end of the file.
   std::int64_t Remaining() const { return fileBytes_ - position_; }
   void Seek(std::int64_t position) { position_ = position; }
+  // Moves on over bytes the caller has taken from Window() or Fill().
+  void Advance(std::size_t byteCount) { position_ += static_cast<std::int64_t>(byteCount); }
 
   [[noreturn]] void Malformed() const { throw ListFormatError(path_); }
 
-  // The next `byteCount` bytes (at most kWindowBytes), after which the
-  // position lies past them. Malformed when the file has fewer left.
-  const unsigned char* Take(std::size_t byteCount) {
-    if (!InWindow(byteCount)) Refill(byteCount);
-    const unsigned char* bytes = window_.data() + static_cast<std::size_t>(position_ - windowStart_);
-    position_ += static_cast<std::int64_t>(byteCount);
+  // The bytes from the position to the end of the window; empty when the
+  // position lies outside it. The window never reaches beyond the end of the
+  // file, so bytes found in it need no further check against the file.
+  ByteSpan Window() const {
+    if (position_ < windowStart_ || position_ > windowEnd_) return {};
+    return ByteSpan(window_.data() + static_cast<std::size_t>(position_ - windowStart_),
+                    static_cast<std::size_t>(windowEnd_ - position_));
+  }
+
+  // The same, refilled first when it holds fewer than `byteCount` bytes (at
+  // most kWindowBytes). Malformed when the file has fewer left.
+  ByteSpan Fill(std::size_t byteCount) {
+    ByteSpan bytes = Window();
+    if (bytes.Remaining() >= byteCount) return bytes;
+    Refill(byteCount);
+    return Window();
+  }
+
+  // The next `byteCount` bytes (at most kWindowBytes), the position moved
+  // past them. Malformed when the file has fewer left.
+  ByteSpan Take(std::size_t byteCount) {
+    const ByteSpan bytes = Fill(byteCount).First(byteCount);
+    Advance(byteCount);
     return bytes;
   }
 
-  // The bytes from the position to the end of the window, for a caller that
-  // reads several fields at once; empty when the position lies outside it.
-  const unsigned char* WindowAtPosition() const {
-    return window_.data() + static_cast<std::size_t>(position_ - windowStart_);
-  }
-  std::int64_t BytesInWindow() const {
-    return position_ >= windowStart_ && position_ <= windowEnd_ ? windowEnd_ - position_ : 0;
-  }
-  void Advance(std::int64_t byteCount) { position_ += byteCount; }
-
-  // Steps on 4 bytes at a time until it has stepped over a tag (true) or
-  // fewer than 4 bytes are left (false). Only a step that starts with the
-  // tag's first byte can be one, and memchr finds those in the window's
-  // bytes at once: long stretches without chunks cost little.
-  bool NextTag() {
-    while (Remaining() >= 4) {
-      if (!InWindow(4)) Refill(4);
-      const unsigned char* const steps = window_.data() + static_cast<std::size_t>(position_ - windowStart_);
-      const auto stepBytes = static_cast<std::size_t>((windowEnd_ - position_) / 4 * 4);
-      for (std::size_t from = 0; from < stepBytes;) {
-        const void* found = std::memchr(steps + from, kChunkTagFirstByte, stepBytes - from);
-        if (found == nullptr) break;
-        const auto offset = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - steps);
-        if (offset % 4 == 0 && ::ReadI32LE(steps + offset) == kChunkTag) {
-          position_ += static_cast<std::int64_t>(offset) + 4;
-          return true;
-        }
-        from = offset / 4 * 4 + 4;  // the next step
-      }
-      position_ += static_cast<std::int64_t>(stepBytes);
-    }
-    return false;
-  }
-
-  std::int32_t ReadI32LE() { return ::ReadI32LE(Take(4)); }
-
+  // Steps over `byteCount` bytes without reading them. Malformed when the
+  // file has fewer left.
   void Skip(std::int64_t byteCount) {
     if (byteCount > Remaining()) Malformed();
     position_ += byteCount;
   }
 
-  // Malformed unless the next `byteCount` bytes end at or before `limit`
-  // (which lies at or before the end of the list).
-  void Within(std::int64_t limit, std::int64_t byteCount) const {
-    if (byteCount > limit - position_) Malformed();
-  }
-
-  // Reads a counted string's length and text into `text` (its capacity reused),
-  // then steps over the terminating byte and the word after it. All of it
-  // must end at or before `limit` (at most the end of the list).
-  void ReadCountedText(std::string& text, std::int64_t limit) {
-    // Nearly always the length, the text and the five bytes after it lie in
-    // the window: one check for all of them.
-    if (InWindow(4)) {
-      const unsigned char* at = window_.data() + static_cast<std::size_t>(position_ - windowStart_);
-      const std::int64_t inWindow = TextBytes(::ReadI32LE(at));
-      if (std::min(windowEnd_, limit) - position_ - 4 - 5 >= inWindow) {
-        text.assign(reinterpret_cast<const char*>(at + 4), static_cast<std::size_t>(inWindow));
-        position_ += 4 + inWindow + 5;
-        return;
-      }
-    }
-    Within(limit, 4);
-    const std::int64_t textBytes = TextBytes(ReadI32LE());
-    Within(limit, textBytes + 5);  // before any allocation
-    const auto byteCount = static_cast<std::size_t>(textBytes);
-    try {
-      if (InWindow(byteCount + 5)) {
-        text.assign(reinterpret_cast<const char*>(Take(byteCount + 5)), byteCount);
-        return;
-      }
-      text.clear();
-      for (std::size_t left = byteCount; left > 0;) {
-        const std::size_t piece = std::min(left, kWindowBytes);
-        text.append(reinterpret_cast<const char*>(Take(piece)), piece);
-        left -= piece;
-      }
-    } catch (const std::bad_alloc&) {
-      throw errors::OutOfMemoryError();
-    }
-    Skip(5);
-  }
-
-  void SkipCountedText(std::int64_t limit) {
-    Within(limit, 4);
-    const std::int64_t textBytes = TextBytes(ReadI32LE());
-    Within(limit, textBytes + 5);
-    position_ += textBytes + 5;
-  }
-
  private:
-  static std::int64_t TextBytes(std::int32_t length) { return length > 0 ? std::int64_t{length} - 1 : 0; }
-
-  // The window never reaches beyond the end of the file, so bytes found in it
-  // need no further check.
-  bool InWindow(std::size_t byteCount) const {
-    return position_ >= windowStart_ && windowEnd_ - position_ >= static_cast<std::int64_t>(byteCount);
-  }
-
   void Refill(std::size_t byteCount) {
     if (static_cast<std::int64_t>(byteCount) > Remaining()) Malformed();
     const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(Remaining(), kWindowBytes));
@@ -247,6 +176,83 @@ class ListCursor {
   std::int64_t position_ = 0;
 };
 
+// Copies `byteCount` bytes. Most texts are short: for them a few overlapping
+// moves of fixed size, which the compiler makes register moves, cost less
+// than a call of memcpy.
+[[gnu::always_inline]] inline void CopyBytes(char* to, const unsigned char* from, std::size_t byteCount) {
+  if (byteCount >= 16 && byteCount <= 64) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + byteCount - 16, from + byteCount - 16, 16);
+    if (byteCount > 32) {
+      std::memcpy(to + 16, from + 16, 16);
+      std::memcpy(to + byteCount - 32, from + byteCount - 32, 16);
+    }
+  } else if (byteCount >= 4 && byteCount < 16) {
+    if (byteCount >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + byteCount - 8, from + byteCount - 8, 8);
+    } else {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + byteCount - 4, from + byteCount - 4, 4);
+    }
+  } else if (byteCount > 0) {
+    std::memcpy(to, from, byteCount);
+  }
+}
+
+// Puts `byteCount` bytes into `text`, its storage reused when it is large
+// enough, as it nearly always is after the first few records.
+[[gnu::always_inline]] inline void AssignText(std::string& text, const unsigned char* bytes, std::size_t byteCount) {
+  if (byteCount <= text.capacity()) {
+    text.resize(byteCount);
+    CopyBytes(text.data(), bytes, byteCount);
+    return;
+  }
+  try {
+    text.assign(reinterpret_cast<const char*>(bytes), byteCount);
+  } catch (const std::bad_alloc&) {
+    throw errors::OutOfMemoryError();
+  }
+}
+
+// A counted string in `bytes` read into `text` (its storage reused), the
+// terminating byte and the word after it passed; `text` is nullptr to only
+// step over it. Fails the span when the string does not lie wholly in it.
+[[gnu::always_inline]] inline void ReadCountedText(ByteSpan& bytes, std::string* text) {
+  const auto textBytes = static_cast<std::size_t>(TextBytes(bytes.ReadI32LE()));
+  // One check for the text and what follows it.
+  const unsigned char* const at = bytes.ReadBytes(textBytes + kTextTrailBytes);
+  if (text != nullptr && at != nullptr) AssignText(*text, at, textBytes);
+}
+
+// A record's tail: a word, then six numbers of 12 bytes each (the value
+// first), then the flag byte. False when `tail` is too short for it.
+[[gnu::always_inline]] inline bool ReadTail(ByteSpan& tail, TItemRecord& item) {
+  const unsigned char* const bytes = tail.ReadBytes(kRecordTailBytes);
+  if (bytes == nullptr) return false;
+  item.IconIndex = ByteSpan::I32LEAt(bytes + 4 + 1 * 12);  // number 1
+  item.ShowMode = ByteSpan::I32LEAt(bytes + 4 + 3 * 12);   // number 3
+  item.IconFlag = bytes[4 + 6 * 12];
+  return true;
+}
+
+// The record's fields after its length field, decoded from `fields` (which
+// ends at or before the record's end). False when they do not all lie in it.
+[[gnu::always_inline]] inline bool ReadFields(ByteSpan fields, TItemRecord& item) {
+  fields.SkipBytes(4);
+  ReadCountedText(fields, &item.Name);         // text 0
+  ReadCountedText(fields, &item.Path);         // text 1
+  ReadCountedText(fields, &item.Params);       // text 2
+  ReadCountedText(fields, &item.WorkDir);      // text 3
+  ReadCountedText(fields, &item.IconFile);     // text 4
+  ReadCountedText(fields, nullptr);            // text 5, not used
+  ReadCountedText(fields, &item.Description);  // text 6
+  ReadCountedText(fields, nullptr);            // text 7, not used
+  return ReadTail(fields, item);
+}
+
+// Scans the list from its start: finds each chunk by its tag and reads its
+// header and records from the cursor.
 class ListScanner {
  public:
   ListScanner(ListCursor& cursor, IListConsumer& consumer) : cursor_(cursor), consumer_(consumer) {}
@@ -254,15 +260,39 @@ class ListScanner {
   void Run() {
     bool firstChunk = true;
     // A last 1 to 3 bytes cannot hold a tag: the list simply ends there.
-    while (cursor_.NextTag()) {
+    while (StepOverNextTag()) {
       ReadChunk(firstChunk);
       firstChunk = false;
     }
   }
 
  private:
+  // Steps on 4 bytes at a time until it has stepped over a tag (true) or
+  // fewer than 4 bytes are left (false). Only a step that starts with the
+  // tag's first byte can be one, and memchr finds those in the window's
+  // bytes at once: long stretches without chunks cost little.
+  bool StepOverNextTag() {
+    while (cursor_.Remaining() >= static_cast<std::int64_t>(kTagBytes)) {
+      const ByteSpan window = cursor_.Fill(kTagBytes);
+      const unsigned char* const steps = window.Data();
+      const std::size_t stepBytes = window.Remaining() / kTagBytes * kTagBytes;
+      for (std::size_t from = 0; from < stepBytes;) {
+        const void* found = std::memchr(steps + from, kChunkTagFirstByte, stepBytes - from);
+        if (found == nullptr) break;
+        const auto offset = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - steps);
+        if (offset % kTagBytes == 0 && ByteSpan::I32LEAt(steps + offset) == kChunkTag) {
+          cursor_.Advance(offset + kTagBytes);
+          return true;
+        }
+        from = offset / kTagBytes * kTagBytes + kTagBytes;  // the next step
+      }
+      cursor_.Advance(stepBytes);
+    }
+    return false;
+  }
+
   void ReadChunk(bool firstChunk) {
-    const std::int32_t chunkLength = cursor_.ReadI32LE();
+    const std::int32_t chunkLength = cursor_.Take(4).ReadI32LE();
     if (chunkLength < kLowestForwardLength) cursor_.Malformed();
     const std::int64_t chunkEnd = cursor_.Position() + chunkLength;
 
@@ -270,10 +300,10 @@ class ListScanner {
     // The first chunk's stored name is never used, so it is only stepped over.
     // The header may reach beyond the chunk's end: only the list's end bounds it.
     if (firstChunk) {
-      cursor_.SkipCountedText(cursor_.FileBytes());
+      SkipTextAcrossRefills(cursor_.FileBytes());
       consumer_.OnGroup(kFirstGroupFolder);
     } else {
-      cursor_.ReadCountedText(groupName_, cursor_.FileBytes());
+      ReadTextAcrossRefills(groupName_, cursor_.FileBytes());
       consumer_.OnGroup(groupName_);
     }
     consumer_.OnProgress(cursor_.Position(), cursor_.FileBytes());
@@ -296,75 +326,81 @@ class ListScanner {
     // The chain has passed the chunk's end when the next length field no
     // longer lies inside the chunk.
     if (chunkEnd - cursor_.Position() < 4) cursor_.Malformed();
-    const std::int32_t recordLength = cursor_.ReadI32LE();
+    ByteSpan window = cursor_.Fill(4);
+    const std::int32_t recordLength = window.ReadI32LE();
+    cursor_.Advance(4);
     if (recordLength < kLowestForwardLength) cursor_.Malformed();
     const std::int64_t recordEnd = cursor_.Position() + recordLength;
     if (recordEnd > chunkEnd) cursor_.Malformed();
-    if (recordEnd - cursor_.Position() > cursor_.Remaining()) cursor_.Malformed();
+    if (recordLength > cursor_.Remaining()) cursor_.Malformed();
 
-    if (!ReadFieldsInWindow(recordEnd)) ReadFields(recordEnd);
+    // Nearly always all of the record's fields lie in the window: they are
+    // decoded from it at once. Otherwise they are read field by field, with
+    // refills between them, which also finds the field that breaks the record.
+    if (recordLength > 0 && ReadFields(window.First(static_cast<std::size_t>(recordLength)), item_)) {
+      return recordEnd;
+    }
+    ReadFieldsAcrossRefills(recordEnd);
     return recordEnd;
   }
 
-  // The record's fields after its length field, where they all lie in the
-  // window and in the record: one bounds check per field against a pointer
-  // held in a register. False, with the position unchanged, when they do not;
-  // the caller then reads them field by field and finds which it is.
-  bool ReadFieldsInWindow(std::int64_t recordEnd) {
-    const std::int64_t available = std::min(cursor_.BytesInWindow(), recordEnd - cursor_.Position());
-    if (available <= 0) return false;
-    const unsigned char* const start = cursor_.WindowAtPosition();
-    const unsigned char* at = start;
-    const unsigned char* const end = start + available;
-    std::string* const texts[8] = {&item_.Name,     &item_.Path, &item_.Params,      &item_.WorkDir,
-                                   &item_.IconFile, nullptr,     &item_.Description, nullptr};
-    if (end - at < 4) return false;
-    at += 4;
-    for (std::string* text : texts) {
-      if (end - at < 4) return false;
-      const std::int32_t length = ReadI32LE(at);
-      const std::int64_t textBytes = length > 0 ? std::int64_t{length} - 1 : 0;
-      if (end - at - 9 < textBytes) return false;
-      if (text != nullptr) AssignText(*text, at + 4, textBytes);
-      at += 9 + textBytes;
+  // The record's fields after its length field, one at a time with refills
+  // between them; malformed at the first field that does not end at or before
+  // `recordEnd` (which lies in the list).
+  void ReadFieldsAcrossRefills(std::int64_t recordEnd) {
+    SkipAcrossRefills(recordEnd, 4);
+    ReadTextAcrossRefills(item_.Name, recordEnd);         // text 0
+    ReadTextAcrossRefills(item_.Path, recordEnd);         // text 1
+    ReadTextAcrossRefills(item_.Params, recordEnd);       // text 2
+    ReadTextAcrossRefills(item_.WorkDir, recordEnd);      // text 3
+    ReadTextAcrossRefills(item_.IconFile, recordEnd);     // text 4
+    SkipTextAcrossRefills(recordEnd);                     // text 5, not used
+    ReadTextAcrossRefills(item_.Description, recordEnd);  // text 6
+    SkipTextAcrossRefills(recordEnd);                     // text 7, not used
+    Within(recordEnd, kRecordTailBytes);
+    ByteSpan tail = cursor_.Take(kRecordTailBytes);
+    ReadTail(tail, item_);  // cannot fail: Take gave all of the tail
+  }
+
+  // Malformed unless the next `byteCount` bytes end at or before `limit`
+  // (which lies at or before the end of the list).
+  void Within(std::int64_t limit, std::int64_t byteCount) const {
+    if (byteCount > limit - cursor_.Position()) cursor_.Malformed();
+  }
+
+  void SkipAcrossRefills(std::int64_t limit, std::int64_t byteCount) {
+    Within(limit, byteCount);
+    cursor_.Skip(byteCount);
+  }
+
+  // A counted string's text length; the position is then at the text.
+  std::size_t TextBytesAcrossRefills(std::int64_t limit) {
+    Within(limit, 4);
+    const std::int64_t textBytes = TextBytes(cursor_.Take(4).ReadI32LE());
+    Within(limit, textBytes + static_cast<std::int64_t>(kTextTrailBytes));  // before any allocation
+    return static_cast<std::size_t>(textBytes);
+  }
+
+  // Reads a counted string into `text` (its capacity reused), a window at a
+  // time; all of it must end at or before `limit`.
+  void ReadTextAcrossRefills(std::string& text, std::int64_t limit) {
+    const std::size_t textBytes = TextBytesAcrossRefills(limit);
+    text.clear();
+    for (std::size_t left = textBytes; left > 0;) {
+      const std::size_t pieceBytes = std::min(left, kWindowBytes);
+      try {
+        text.append(reinterpret_cast<const char*>(cursor_.Take(pieceBytes).Data()), pieceBytes);
+      } catch (const std::bad_alloc&) {
+        throw errors::OutOfMemoryError();
+      }
+      left -= pieceBytes;
     }
-    if (end - at < static_cast<std::ptrdiff_t>(kRecordTailBytes)) return false;
-    ReadTail(at);
-    cursor_.Advance(at + kRecordTailBytes - start);
-    return true;
+    cursor_.Skip(kTextTrailBytes);
   }
 
-  static void AssignText(std::string& text, const unsigned char* bytes, std::int64_t byteCount) {
-    try {
-      text.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(byteCount));
-    } catch (const std::bad_alloc&) {
-      throw errors::OutOfMemoryError();
-    }
-  }
-
-  void ReadTail(const unsigned char* tail) {
-    // A word, then six numbers of 12 bytes each (the value first), then the
-    // flag byte.
-    item_.IconIndex = ReadI32LE(tail + 4 + 1 * 12);  // number 1
-    item_.ShowMode = ReadI32LE(tail + 4 + 3 * 12);   // number 3
-    item_.IconFlag = tail[4 + 6 * 12];
-  }
-
-  // The same field by field; malformed at the first field that does not end
-  // at or before `recordEnd` (which lies in the list).
-  void ReadFields(std::int64_t recordEnd) {
-    cursor_.Within(recordEnd, 4);
-    cursor_.Skip(4);
-    cursor_.ReadCountedText(item_.Name, recordEnd);         // text 0
-    cursor_.ReadCountedText(item_.Path, recordEnd);         // text 1
-    cursor_.ReadCountedText(item_.Params, recordEnd);       // text 2
-    cursor_.ReadCountedText(item_.WorkDir, recordEnd);      // text 3
-    cursor_.ReadCountedText(item_.IconFile, recordEnd);     // text 4
-    cursor_.SkipCountedText(recordEnd);                     // text 5, not used
-    cursor_.ReadCountedText(item_.Description, recordEnd);  // text 6
-    cursor_.SkipCountedText(recordEnd);                     // text 7, not used
-    cursor_.Within(recordEnd, static_cast<std::int64_t>(kRecordTailBytes));
-    ReadTail(cursor_.Take(kRecordTailBytes));
+  void SkipTextAcrossRefills(std::int64_t limit) {
+    const std::size_t textBytes = TextBytesAcrossRefills(limit);
+    cursor_.Skip(static_cast<std::int64_t>(textBytes + kTextTrailBytes));
   }
 
   ListCursor& cursor_;
