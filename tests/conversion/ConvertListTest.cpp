@@ -312,6 +312,17 @@ TEST(ConvertList, UnsafeNamesStayInsideTheOutputRoot) {
   }
 }
 
+// The run leaves the output root as the process's current folder, where a
+// shortcut's relative target is resolved while it is saved.
+TEST(ConvertList, MakesTheOutputRootTheCurrentFolder) {
+  RunFolders folders;
+  testsupport::WriteFileBytes(folders.list, ListFileBuilder().Chunk(Group("first", {})).Bytes());
+  ASSERT_TRUE(platform::SetCurrentFolder(folders.sandbox.Path()));
+  ConvertList(folders.list, TNamePreference::NameFirst, RealEnvironment(folders.root));
+  EXPECT_TRUE(fs::equivalent(fs::current_path(), testsupport::FileSystemPathOf(folders.root)))
+      << text::Utf16ToUtf8(fs::current_path().u16string());
+}
+
 TEST(ConvertList, OutputRootThatCannotBeEnteredGetsNoFoldersElsewhere) {
   RunFolders folders;
   testsupport::WriteFileBytes(folders.list, ListFileBuilder().Chunk(Group("first", {ShortcutItem("one", "C:\\1.exe")})).Bytes());
