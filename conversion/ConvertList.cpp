@@ -35,21 +35,36 @@ std::u16string FirstOfTwo(std::u16string message) {
 // disk, so a second run over the same list writes the same names again.
 class LinkNames {
  public:
-  // The file name for `baseName` (already safe) in the folder `folderName`:
-  // base + ".lnk", or base + " (N)" + ".lnk" with the lowest N from 2 that this
-  // run has not given there yet. The base is cut so that the name still fits.
-  std::string Claim(const std::string& folderName, const std::string& baseName) {
-    std::set<std::u16string, FileNameLess>& taken = folders_[platform::AnsiToUtf16(folderName)];
+  // The folder whose names Claim gives from now on (already safe); groups of
+  // the same folder name share it.
+  void EnterFolder(const std::string& folderName) { folder_ = &folders_[platform::AnsiToUtf16(folderName)]; }
+
+  // The file name for `baseName` (already safe) in the current folder: base +
+  // ".lnk", or base + " (N)" + ".lnk" with the lowest N from 2 that this run
+  // has not given there yet. The base is cut so that the name still fits.
+  std::string Claim(const std::string& baseName) {
     std::string name = baseName + std::string(kLinkExtension);
-    for (int number = 2; !taken.insert(platform::AnsiToUtf16(name)).second; ++number) {
+    const std::u16string plain = platform::AnsiToUtf16(name);
+    if (folder_->taken.insert(plain).second) return name;
+    // Where the next number is to be looked for, so that many shortcuts of one
+    // name cost one step each, not one step per shortcut before them.
+    int& number = folder_->nextNumber.try_emplace(plain, 2).first->second;
+    for (;; ++number) {
       const std::string suffix = " (" + std::to_string(number) + ")" + std::string(kLinkExtension);
       name = SafeBaseName(baseName, kMaxNameUnits - suffix.size()) + suffix;
+      if (folder_->taken.insert(platform::AnsiToUtf16(name)).second) break;
     }
+    ++number;
     return name;
   }
 
  private:
-  std::map<std::u16string, std::set<std::u16string, FileNameLess>, FileNameLess> folders_;
+  struct Folder {
+    std::set<std::u16string, FileNameLess> taken;
+    std::map<std::u16string, int, FileNameLess> nextNumber;  // by the plain name
+  };
+  std::map<std::u16string, Folder, FileNameLess> folders_;
+  Folder* folder_ = nullptr;  // nodes of a std::map stay where they are
 };
 
 // Turns what the reader yields into folders and shortcuts, one item at a time.
@@ -59,9 +74,10 @@ class ListConverter final : public IListConsumer {
       : environment_(environment), preference_(preference) {}
 
   void OnGroup(const std::string& folderName) override {
-    folderName_ = SafeFolderName(folderName);
+    const std::string safeName = SafeFolderName(folderName);
+    names_.EnterFolder(safeName);
     // Even for a root that ends in "\" (a drive's root), one more "\" follows.
-    spec_.LinkFolder = environment_.OutputRoot + u"\\" + platform::AnsiToUtf16(folderName_);
+    spec_.LinkFolder = environment_.OutputRoot + u"\\" + platform::AnsiToUtf16(safeName);
     // The folder is made where its shortcuts go: the same place as relative
     // to the current folder, which the run set to the output root, but also
     // when that change failed, so that no folder appears outside the root.
@@ -79,7 +95,7 @@ class ListConverter final : public IListConsumer {
     spec_.HasIcon = item.IconFlag == 1;
     const std::string baseName =
         SafeBaseName(ChooseBaseName(item, preference_), kMaxNameUnits - kLinkExtension.size());
-    spec_.LinkName = names_.Claim(folderName_, baseName);
+    spec_.LinkName = names_.Claim(baseName);
     spec_.ShowMode = item.ShowMode;
     if (!MakeShortcut(environment_.CreateShellLink, spec_) && unsavedCount_++ == 0) {
       firstUnsavedPath_ = spec_.LinkFolder + u"\\" + platform::AnsiToUtf16(spec_.LinkName);
@@ -96,7 +112,6 @@ class ListConverter final : public IListConsumer {
  private:
   const TConversionEnvironment& environment_;
   const TNamePreference preference_;
-  std::string folderName_;  // the current group's, made safe
   TShortcutSpec spec_;      // reused: one shortcut in hand at a time
   LinkNames names_;
   int unsavedCount_ = 0;
