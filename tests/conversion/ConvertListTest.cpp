@@ -470,8 +470,7 @@ TEST_P(Duplicates, EveryShortcutKeepsAPathOfItsOwn) {
   EXPECT_EQ(TreeOfRun(c.groups), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(ConvertList, Duplicates, testing::ValuesIn(DuplicateCases()),
-                         [](const testing::TestParamInfo<DuplicateCase>& named) { return std::string(named.param.label); });
+INSTANTIATE_TEST_SUITE_P(ConvertList, Duplicates, testing::ValuesIn(DuplicateCases()), testsupport::LabelName());
 
 TEST(ConvertList, ASecondRunNumbersDuplicatesAlike) {
   RunFolders folders;

@@ -194,7 +194,6 @@ TEST_P(SafeNames, AsFolderAndAsBaseName) {
   EXPECT_LE(Utf16UnitCount(SafeFolderName(c.name)), kMaxNameUnits);
 }
 
-INSTANTIATE_TEST_SUITE_P(FileNames, SafeNames, testing::ValuesIn(NameCases()),
-                         [](const testing::TestParamInfo<NameCase>& named) { return std::string(named.param.label); });
+INSTANTIATE_TEST_SUITE_P(FileNames, SafeNames, testing::ValuesIn(NameCases()), testsupport::LabelName());
 
 }  // namespace

@@ -29,7 +29,7 @@ namespace {
 using Events = std::vector<std::string>;
 
 struct DamageCase {
-  std::string what;
+  std::string label;
   std::string bytes;
   Events expectedBefore;
 };
@@ -165,7 +165,7 @@ std::vector<DamageCase> DamageCases() {
 namespace {
 
 // Shown in test lists by what it is, not as bytes.
-void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.label; }
 
 class DamagedLists : public testing::TestWithParam<DamageCase> {};
 
@@ -175,10 +175,7 @@ TEST_P(DamagedLists, EndWithFormatErrorAfterWhatCameBefore) {
   EXPECT_EQ(result.events, GetParam().expectedBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(ListReaderDamage, DamagedLists, testing::ValuesIn(DamageCases()),
-                         [](const testing::TestParamInfo<DamageCase>& named) {
-                           return testsupport::CaseName(named.param.what);
-                         });
+INSTANTIATE_TEST_SUITE_P(ListReaderDamage, DamagedLists, testing::ValuesIn(DamageCases()), testsupport::LabelName());
 
 }  // namespace
 

@@ -34,7 +34,7 @@ namespace {
 using Events = std::vector<std::string>;
 
 struct ListCase {
-  std::string what;
+  std::string label;
   std::string bytes;
   Events expected;
 };
@@ -201,7 +201,7 @@ std::vector<ListCase> EdgeCases() {
 namespace {
 
 // Shown in test lists by what it is, not as bytes.
-void PrintTo(const ListCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.label; }
 
 class ListReaderEdgeCases : public testing::TestWithParam<ListCase> {};
 
@@ -211,10 +211,7 @@ TEST_P(ListReaderEdgeCases, ReadWithoutError) {
   EXPECT_EQ(result.events, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(ListReader, ListReaderEdgeCases, testing::ValuesIn(EdgeCases()),
-                         [](const testing::TestParamInfo<ListCase>& named) {
-                           return testsupport::CaseName(named.param.what);
-                         });
+INSTANTIATE_TEST_SUITE_P(ListReader, ListReaderEdgeCases, testing::ValuesIn(EdgeCases()), testsupport::LabelName());
 
 }  // namespace
 

@@ -48,7 +48,7 @@ ListFileBuilder ListWithLead(std::size_t paddingBytes, const ListChunk& subject)
 }
 
 struct StraddleCase {
-  std::string what;
+  std::string label;
   ListChunk subject;
 };
 
@@ -64,7 +64,7 @@ std::vector<StraddleCase> StraddleCases() {
 }
 
 // Shown in test lists by what it is, not as bytes.
-void PrintTo(const StraddleCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const StraddleCase& c, std::ostream* out) { *out << c.label; }
 
 // A chunk, a record or a text.
 class ListReaderWindowEdge : public testing::TestWithParam<StraddleCase> {};
@@ -93,9 +93,7 @@ TEST_P(ListReaderWindowEdge, ReadsTheSameAtEveryPositionAcrossIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ListReaderWindow, ListReaderWindowEdge, testing::ValuesIn(StraddleCases()),
-                         [](const testing::TestParamInfo<StraddleCase>& named) {
-                           return testsupport::CaseName(named.param.what);
-                         });
+                         testsupport::LabelName());
 
 }  // namespace
 
