@@ -125,6 +125,15 @@ class MainWindow : public testing::Test {
 
   HWND WaitForMessageBox() { return WaitForDialog(IsMessageBox); }
 
+  // Starts a run on `listPath` that is to end in the error box, and returns
+  // that box; null when the file dialog or the box did not show.
+  HWND RunToErrorBox(const std::wstring& listPath) {
+    const HWND dialog = OpenFileDialog();
+    if (dialog == nullptr) return nullptr;
+    ConfirmFileDialog(dialog, listPath);
+    return WaitForMessageBox();
+  }
+
   // Starts a run on `listPath` and waits for its end; no message may show.
   void Run(const std::string& listPath) {
     const HWND dialog = OpenFileDialog();
@@ -325,10 +334,7 @@ TEST_F(MainWindow, DialogOffersTheLastConfirmedFile) {
 
 TEST_F(MainWindow, MissingFileShowsTheOpenErrorAndTheWindowStaysUsable) {
   const std::string missing = AnsiOf(otherFolder_.Path()) + "\\missing.dat";
-  const HWND dialog = OpenFileDialog();
-  ASSERT_NE(dialog, nullptr);
-  ConfirmFileDialog(dialog, Wide(missing));
-  const HWND box = WaitForMessageBox();
+  const HWND box = RunToErrorBox(Wide(missing));
   ASSERT_NE(box, nullptr) << "no error box";
   const MessageBoxContent shown = ReadMessageBox(box);
   EXPECT_EQ(shown.Title, L"qav2lnk");
@@ -349,10 +355,7 @@ TEST_F(MainWindow, MalformedListShowsItsFormatErrorAfterConvertingWhatCameBefore
   // A second chunk whose group name runs past the end of the file.
   list.Raw("PGDT").Word(400).Word(0).Word(64).Raw("Gam");
   const std::string path = WriteList(list.Bytes());
-  const HWND dialog = OpenFileDialog();
-  ASSERT_NE(dialog, nullptr);
-  ConfirmFileDialog(dialog, Wide(path));
-  const HWND box = WaitForMessageBox();
+  const HWND box = RunToErrorBox(Wide(path));
   ASSERT_NE(box, nullptr) << "no error box";
   const MessageBoxContent shown = ReadMessageBox(box);
   EXPECT_EQ(shown.Title, L"qav2lnk");
@@ -372,10 +375,7 @@ TEST_F(MainWindow, UnsavedShortcutsAreReportedAfterTheRest) {
   list.Chunk(Group("Blocked", {ShortcutItem("One", "C:\\1.exe", ""), ShortcutItem("Two", "C:\\2.exe", "")}));
   list.Chunk(Group("Games", {ShortcutItem("Solitaire", "C:\\Games\\sol.exe", "")}));
   const std::string path = WriteList(list.Bytes());
-  const HWND dialog = OpenFileDialog();
-  ASSERT_NE(dialog, nullptr);
-  ConfirmFileDialog(dialog, Wide(path));
-  const HWND box = WaitForMessageBox();
+  const HWND box = RunToErrorBox(Wide(path));
   ASSERT_NE(box, nullptr) << "the unsaved shortcuts passed silently";
   const MessageBoxContent shown = ReadMessageBox(box);
   EXPECT_EQ(shown.Title, L"qav2lnk");
@@ -415,10 +415,7 @@ TEST_F(MainWindowBeyondTheAnsiCodePage, WritesBesideTheExecutableFromTheChosenLi
 
 TEST_F(MainWindowBeyondTheAnsiCodePage, ShowsTheMissingListsPathAsItIs) {
   const std::u16string missing = listDir_ + u"\\missing.dat";
-  const HWND dialog = OpenFileDialog();
-  ASSERT_NE(dialog, nullptr);
-  ConfirmFileDialog(dialog, WideOf(missing));
-  const HWND box = WaitForMessageBox();
+  const HWND box = RunToErrorBox(WideOf(missing));
   ASSERT_NE(box, nullptr) << "no error box";
   EXPECT_EQ(ReadMessageBox(box).Text, L"ファイル " + WideOf(missing) + L" は開けません.");
   PressOk(box);
