@@ -1,7 +1,10 @@
 // The list reader against a raw read of the same bytes through a buffer of the
-// reader's window size, each as a whole process: this program starts itself
+// reader's block size, each as a whole process: this program starts itself
 // once per read and times it from the start to the end of that process, the
-// two sides taking turns at going first. Three lists: about 100 MiB and 1 GiB
+// two sides taking turns at going first. The reader reads its blocks on a
+// second thread while it decodes; the raw read has one thread, which the
+// copying out of the system's cache keeps busy. So that this shows, the CPU
+// time of each process (all its threads) is printed beside the times. Three lists: about 100 MiB and 1 GiB
 // of typical groups, and 1 GiB of bytes between chunks with one chunk at its
 // end. The lists are generated once into a folder and reused by later runs.
 // Last, the peak memory of reading a 1 MiB and the 1 GiB list, as each reading
@@ -10,10 +13,13 @@
 //   list-reader-bench [FOLDER]   the benchmark, lists in FOLDER (default: a
 //                                temporary folder, removed afterwards)
 //   list-reader-bench --read FILE   one read by the reader; prints the groups
-//                                   and items it yielded and its peak memory
-//   list-reader-bench --raw FILE    one raw read; prints the bytes read
+//                                   and items it yielded, its peak memory and
+//                                   its CPU time
+//   list-reader-bench --raw FILE    one raw read; prints the bytes read, a
+//                                   checksum and its CPU time
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,8 +44,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The reader's window.
-constexpr std::size_t kBufferBytes = 64 * 1024;
+// The reader's block size.
+constexpr std::size_t kBufferBytes = 256 * 1024;
 constexpr int kRounds = 7;
 // Changes whenever the generated lists change, so that older ones are not reused.
 constexpr int kListVersion = 1;
@@ -174,6 +180,14 @@ long OwnPeakKiB() {
   return -1;
 }
 
+// The CPU time of this process so far, user and system, of all its threads.
+double OwnCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // What a child printed, and how long it ran from its start to its end.
 struct ChildRun {
   bool ok = false;
@@ -223,7 +237,10 @@ bool CompareWithRawRead(const BenchList& list) {
   std::vector<double> reader;
   std::vector<double> raw;
   std::vector<double> ratios;
-  std::string readerOutput;
+  std::vector<double> readerCpu;
+  std::vector<double> rawCpu;
+  unsigned long long groups = 0;
+  unsigned long long items = 0;
   bool ok = RunSelf("--raw", list.path).ok;  // brings the file into the cache
   for (int round = 0; round < kRounds && ok; ++round) {
     ChildRun readerRun;
@@ -235,15 +252,19 @@ bool CompareWithRawRead(const BenchList& list) {
       rawRun = RunSelf("--raw", list.path);
       readerRun = RunSelf("--read", list.path);
     }
-    ok = readerRun.ok && rawRun.ok && std::strtoull(rawRun.output.c_str(), nullptr, 10) == list.bytes;
+    unsigned long long rawBytes = 0;
+    unsigned checksum = 0;
+    double cpu = 0;
+    ok = readerRun.ok && rawRun.ok && std::sscanf(rawRun.output.c_str(), "%llu %u %lf", &rawBytes, &checksum, &cpu) == 3 &&
+         rawBytes == list.bytes;
+    rawCpu.push_back(cpu);
+    long kib = 0;
+    ok = ok && std::sscanf(readerRun.output.c_str(), "%llu %llu %ld %lf", &groups, &items, &kib, &cpu) == 4;
+    readerCpu.push_back(cpu);
     reader.push_back(readerRun.seconds);
     raw.push_back(rawRun.seconds);
     ratios.push_back(readerRun.seconds / rawRun.seconds);
-    readerOutput = readerRun.output;
   }
-  unsigned long long groups = 0;
-  unsigned long long items = 0;
-  std::sscanf(readerOutput.c_str(), "%llu %llu", &groups, &items);
   if (!ok || (list.expectedItems != 0 && items != list.expectedItems)) {
     std::fprintf(stderr, "a read of %s failed or yielded %llu items\n", list.path.c_str(), items);
     return false;
@@ -251,9 +272,11 @@ bool CompareWithRawRead(const BenchList& list) {
   const double mib = static_cast<double>(list.bytes) / (1 << 20);
   std::printf("%s: %.1f MiB, %llu groups, %llu items, %d rounds\n", list.label, mib, groups, items, kRounds);
   std::printf("  reader                 %7.3f s  %7.1f MiB/s\n", Median(reader), mib / Median(reader));
-  std::printf("  raw read (%zu KiB)      %7.3f s  %7.1f MiB/s\n", kBufferBytes / 1024, Median(raw), mib / Median(raw));
+  std::printf("  raw read (%zu KiB)     %7.3f s  %7.1f MiB/s\n", kBufferBytes / 1024, Median(raw), mib / Median(raw));
   std::printf("  reader / raw read: %.2fx (rounds %.2f-%.2fx) (goal <= 1.50x)\n", Median(reader) / Median(raw),
               *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+  std::printf("  CPU time: reader %.3f s (both threads), raw read %.3f s: %.2fx\n", Median(readerCpu), Median(rawCpu),
+              Median(readerCpu) / Median(rawCpu));
   return true;
 }
 
@@ -269,14 +292,14 @@ long PeakKiBOfRead(const fs::path& list) {
 int ReadOnce(const char* file) {
   CountingConsumer consumer;
   ReadListFile(bench::ProgramPathOf(file), consumer);
-  std::printf("%llu %llu %ld\n", static_cast<unsigned long long>(consumer.groups),
-              static_cast<unsigned long long>(consumer.items), OwnPeakKiB());
+  std::printf("%llu %llu %ld %.6f\n", static_cast<unsigned long long>(consumer.groups),
+              static_cast<unsigned long long>(consumer.items), OwnPeakKiB(), OwnCpuSeconds());
   return consumer.items > 0 ? 0 : 1;
 }
 
 int RawReadOnce(const char* file) {
   const auto [bytes, checksum] = ReadRaw(bench::ProgramPathOf(file));
-  std::printf("%llu %u\n", static_cast<unsigned long long>(bytes), checksum);
+  std::printf("%llu %u %.6f\n", static_cast<unsigned long long>(bytes), checksum, OwnCpuSeconds());
   return 0;
 }
 

@@ -23,6 +23,7 @@
 #include "conversion/ConvertList.h"
 #include "listfile/ListReader.h"
 #include "platform/Platform.h"
+#include "shortcut/ShortcutSpec.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ double SecondsSince(Clock::time_point start) { return std::chrono::duration<doub
 // The shortcuts a conversion would write, gathered from the list beforehand.
 struct PlannedShortcut {
   std::string folder;
-  TItemRecord item;
+  TShortcutSpec fields;  // the texts copied: the reader's last only during its call
   std::wstring path;
 };
 
@@ -47,9 +48,17 @@ class Planner final : public IListConsumer {
   explicit Planner(std::string root) : root_(std::move(root)) {}
   void OnGroup(const std::string& folderName) override { folder_ = root_ + "\\" + folderName; }
   void OnItem(const TItemRecord& item) override {
-    const std::string path = folder_ + "\\" + item.Description + ".lnk";
+    const std::string path = folder_ + "\\" + std::string(item.Description) + ".lnk";
     const std::u16string wide = platform::AnsiToUtf16(path);
-    shortcuts.push_back({folder_, item, std::wstring(wide.begin(), wide.end())});
+    TShortcutSpec fields;
+    fields.Target = item.Path;
+    fields.Arguments = item.Params;
+    fields.WorkDir = item.WorkDir;
+    fields.IconFile = item.IconFile;
+    fields.IconIndex = item.IconIndex;
+    fields.HasIcon = item.IconFlag == 1;
+    fields.ShowMode = item.ShowMode;
+    shortcuts.push_back({folder_, std::move(fields), std::wstring(wide.begin(), wide.end())});
   }
   std::vector<PlannedShortcut> shortcuts;
 
@@ -82,13 +91,13 @@ void WriteFloor(const std::vector<PlannedShortcut>& shortcuts) {
       std::fprintf(stderr, "no shell link object\n");
       std::exit(1);
     }
-    const TItemRecord& item = shortcut.item;
-    link->SetArguments(item.Params.c_str());
-    link->SetPath(item.Path.c_str());
+    const TShortcutSpec& item = shortcut.fields;
+    link->SetArguments(item.Arguments.c_str());
+    link->SetPath(item.Target.c_str());
     link->SetWorkingDirectory(item.WorkDir.c_str());
     if (item.ShowMode == 1) link->SetShowCmd(SW_SHOWMINNOACTIVE);
     if (item.ShowMode == 2) link->SetShowCmd(SW_SHOWMAXIMIZED);
-    if (item.IconFlag == 1) link->SetIconLocation(item.IconFile.c_str(), item.IconIndex);
+    if (item.HasIcon) link->SetIconLocation(item.IconFile.c_str(), item.IconIndex);
     file->Save(shortcut.path.c_str(), FALSE);
     Release(file);
     Release(link);

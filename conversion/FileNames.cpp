@@ -109,10 +109,10 @@ std::string_view WithoutExtension(std::string_view fileName) {
 }
 
 std::string ChooseBaseName(const TItemRecord& item, TNamePreference preference) {
-  const std::string& first = preference == TNamePreference::NameFirst ? item.Name : item.Description;
-  const std::string& second = preference == TNamePreference::NameFirst ? item.Description : item.Name;
-  if (!first.empty()) return first;
-  if (!second.empty()) return second;
+  const std::string_view first = preference == TNamePreference::NameFirst ? item.Name : item.Description;
+  const std::string_view second = preference == TNamePreference::NameFirst ? item.Description : item.Name;
+  if (!first.empty()) return std::string(first);
+  if (!second.empty()) return std::string(second);
   return std::string(WithoutExtension(FileNamePart(item.Path)));
 }
 

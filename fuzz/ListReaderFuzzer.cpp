@@ -17,10 +17,11 @@
 
 namespace {
 
-// Hashes every text the reader hands out, so that a text with a broken size
-// or storage shows; the copy into the text was checked by the sanitizers
-// already. std::hash runs outside the instrumented code, which keeps the
-// touch cheap.
+// Touches every text the reader hands out, so that one that shows bytes
+// outside the reader's window or storage shows: its first and last bytes are
+// read here, in instrumented code, where the sanitizers check them against
+// the allocation they lie in; std::hash, which runs outside the instrumented
+// code, takes in the rest cheaply.
 class TouchingConsumer : public IListConsumer {
  public:
   explicit TouchingConsumer(std::int64_t listBytes) : listBytes_(listBytes) {}
@@ -45,7 +46,10 @@ class TouchingConsumer : public IListConsumer {
   std::uint32_t Checksum() const { return checksum_; }
 
  private:
-  void Mix(const std::string& text) { checksum_ = checksum_ * 31u + static_cast<std::uint32_t>(std::hash<std::string>{}(text)); }
+  void Mix(std::string_view text) {
+    if (!text.empty()) checksum_ += static_cast<unsigned char>(text.front()) ^ static_cast<unsigned char>(text.back());
+    checksum_ = checksum_ * 31u + static_cast<std::uint32_t>(std::hash<std::string_view>{}(text));
+  }
   const std::int64_t listBytes_;
   std::uint32_t checksum_ = 0;
 };

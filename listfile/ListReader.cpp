@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "listfile/ByteSpan.h"
+#include "listfile/ListBlocks.h"
 #include "listfile/ListBytes.h"
 #include "platform/Platform.h"
 
@@ -69,14 +70,18 @@
 
 namespace {
 
-// The fuzzing build makes the window small, so that its refills happen all
-// the time in inputs of a few kilobytes.
-#ifndef QAV2LNK_LIST_WINDOW_BYTES
-#define QAV2LNK_LIST_WINDOW_BYTES (64 * 1024)
+// The fuzzing build makes the blocks small, so that refills happen all the
+// time in inputs of a few kilobytes.
+#ifndef QAV2LNK_LIST_BLOCK_BYTES
+#define QAV2LNK_LIST_BLOCK_BYTES (256 * 1024)
 #endif
 
 constexpr std::int64_t kLargestFileBytes = std::numeric_limits<std::int32_t>::max();
-constexpr std::size_t kWindowBytes = QAV2LNK_LIST_WINDOW_BYTES;
+// The list is read in blocks of this size. A caller of the cursor asks for
+// at most kLargestFillBytes at once to lie in its window: a record up to that
+// size is decoded in one go, larger ones field by field.
+constexpr std::size_t kBlockBytes = QAV2LNK_LIST_BLOCK_BYTES;
+constexpr std::size_t kLargestFillBytes = kBlockBytes / 4;
 constexpr std::int32_t kLargestChunkWithoutItems = 300;
 // A length of -8 would lead back to the field's own start, anything lower to
 // before it.
@@ -90,24 +95,20 @@ constexpr char kFirstGroupFolder[] = "_static";
 constexpr std::size_t kTextTrailBytes = 1 + 4;
 constexpr std::size_t kRecordTailBytes = 4 + 6 * 12 + 1;
 // A record's tail and a chunk's tag are each taken from the window at once.
-static_assert(kWindowBytes >= kRecordTailBytes);
+static_assert(kLargestFillBytes >= kRecordTailBytes);
 
 // The text bytes of a counted string whose length field holds `length`.
 std::int64_t TextBytes(std::int32_t length) { return length > 0 ? std::int64_t{length} - 1 : 0; }
 
-// The list's bytes through a window of kWindowBytes, refilled from the source
-// only when a caller needs bytes beyond it. It decodes nothing: callers take
-// spans of the window and read the fields from those.
+// The list's bytes through a window: the block the scan is in, with what was
+// still ahead in the block before put in front of it, so that any stretch of
+// up to kLargestFillBytes that a caller asks for lies in one piece. It
+// decodes nothing: callers take spans of the window and read the fields from
+// those.
 class ListCursor {
  public:
   ListCursor(const IListBytes& source, std::int64_t fileBytes, const std::u16string& path, IListConsumer& consumer)
-      : source_(source), fileBytes_(fileBytes), path_(path), consumer_(consumer) {
-    try {
-      window_.resize(kWindowBytes);
-    } catch (const std::bad_alloc&) {
-      throw errors::OutOfMemoryError();
-    }
-  }
+      : fileBytes_(fileBytes), path_(path), consumer_(consumer), blocks_(source, fileBytes, kBlockBytes, kLargestFillBytes) {}
 
   std::int64_t Position() const { return position_; }
   std::int64_t FileBytes() const { return fileBytes_; }
@@ -124,12 +125,12 @@ class ListCursor {
   // file, so bytes found in it need no further check against the file.
   ByteSpan Window() const {
     if (position_ < windowStart_ || position_ > windowEnd_) return {};
-    return ByteSpan(window_.data() + static_cast<std::size_t>(position_ - windowStart_),
+    return ByteSpan(windowBytes_ + static_cast<std::size_t>(position_ - windowStart_),
                     static_cast<std::size_t>(windowEnd_ - position_));
   }
 
   // The same, refilled first when it holds fewer than `byteCount` bytes (at
-  // most kWindowBytes). Malformed when the file has fewer left.
+  // most kLargestFillBytes). Malformed when the file has fewer left.
   ByteSpan Fill(std::size_t byteCount) {
     ByteSpan bytes = Window();
     if (bytes.Remaining() >= byteCount) return bytes;
@@ -137,8 +138,8 @@ class ListCursor {
     return Window();
   }
 
-  // The next `byteCount` bytes (at most kWindowBytes), the position moved
-  // past them. Malformed when the file has fewer left.
+  // The next `byteCount` bytes (at most kLargestFillBytes), the position
+  // moved past them. Malformed when the file has fewer left.
   ByteSpan Take(std::size_t byteCount) {
     const ByteSpan bytes = Fill(byteCount).First(byteCount);
     Advance(byteCount);
@@ -153,77 +154,47 @@ class ListCursor {
   }
 
  private:
+  // Makes the window start at the position and hold at least `byteCount`
+  // bytes (the most kLargestFillBytes), from the next block on.
   void Refill(std::size_t byteCount) {
     if (static_cast<std::int64_t>(byteCount) > Remaining()) Malformed();
-    const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(Remaining(), kWindowBytes));
-    windowStart_ = position_;
-    windowEnd_ = position_;
-    const std::size_t got = source_.ReadAt(position_, window_.data(), want);
+    // The window's bytes from the position on go in front of the next block
+    // (fewer than `byteCount`, so they fit before it); a position a little
+    // beyond the window lies in the next block; from anywhere else the
+    // blocks start again at the position.
+    std::size_t carryBytes = 0;
+    std::size_t skipBytes = 0;
+    if (position_ >= windowStart_ && position_ <= windowEnd_) {
+      carryBytes = static_cast<std::size_t>(windowEnd_ - position_);
+    } else if (position_ > windowEnd_ && position_ - windowEnd_ < static_cast<std::int64_t>(kBlockBytes)) {
+      skipBytes = static_cast<std::size_t>(position_ - windowEnd_);
+    } else {
+      blocks_.StartAt(position_);
+    }
+    const listfile::ListBlocks::Block block = blocks_.Next();
     // The size was taken at the start; a file that has since shrunk cannot be
     // read as it was measured, and zeros must not stand in for its bytes.
-    if (got < byteCount) throw errors::Error("ファイルを読めません");
-    windowEnd_ = windowStart_ + static_cast<std::int64_t>(got);
+    if (block.byteCount < skipBytes || block.byteCount - skipBytes + carryBytes < byteCount) {
+      throw errors::Error("ファイルを読めません");
+    }
+    // The window's bytes still lie in the block before, which stays valid
+    // until the next block after this one is taken.
+    if (carryBytes > 0) std::memcpy(block.bytes - carryBytes, windowBytes_ + (windowEnd_ - windowStart_) - carryBytes, carryBytes);
+    windowBytes_ = block.bytes - carryBytes + skipBytes;
+    windowStart_ = position_;
+    windowEnd_ = block.offset + static_cast<std::int64_t>(block.byteCount);
     consumer_.OnProgress(windowStart_, fileBytes_);
   }
 
-  const IListBytes& source_;  // one virtual call per refill
   const std::int64_t fileBytes_;
   const std::u16string& path_;
   IListConsumer& consumer_;  // told of the progress at every refill
-  std::vector<unsigned char> window_;
+  listfile::ListBlocks blocks_;
+  const unsigned char* windowBytes_ = nullptr;  // the byte at windowStart_
   std::int64_t windowStart_ = 0;
   std::int64_t windowEnd_ = 0;
   std::int64_t position_ = 0;
 };
-
-// Copies `byteCount` bytes. Most texts are short: for them a few overlapping
-// moves of fixed size, which the compiler makes register moves, cost less
-// than a call of memcpy.
-[[gnu::always_inline]] inline void CopyBytes(char* to, const unsigned char* from, std::size_t byteCount) {
-  if (byteCount >= 16 && byteCount <= 64) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + byteCount - 16, from + byteCount - 16, 16);
-    if (byteCount > 32) {
-      std::memcpy(to + 16, from + 16, 16);
-      std::memcpy(to + byteCount - 32, from + byteCount - 32, 16);
-    }
-  } else if (byteCount >= 4 && byteCount < 16) {
-    if (byteCount >= 8) {
-      std::memcpy(to, from, 8);
-      std::memcpy(to + byteCount - 8, from + byteCount - 8, 8);
-    } else {
-      std::memcpy(to, from, 4);
-      std::memcpy(to + byteCount - 4, from + byteCount - 4, 4);
-    }
-  } else if (byteCount > 0) {
-    std::memcpy(to, from, byteCount);
-  }
-}
-
-// Puts `byteCount` bytes into `text`, its storage reused when it is large
-// enough, as it nearly always is after the first few records.
-[[gnu::always_inline]] inline void AssignText(std::string& text, const unsigned char* bytes, std::size_t byteCount) {
-  if (byteCount <= text.capacity()) {
-    text.resize(byteCount);
-    CopyBytes(text.data(), bytes, byteCount);
-    return;
-  }
-  try {
-    text.assign(reinterpret_cast<const char*>(bytes), byteCount);
-  } catch (const std::bad_alloc&) {
-    throw errors::OutOfMemoryError();
-  }
-}
-
-// A counted string in `bytes` read into `text` (its storage reused), the
-// terminating byte and the word after it passed; `text` is nullptr to only
-// step over it. Fails the span when the string does not lie wholly in it.
-[[gnu::always_inline]] inline void ReadCountedText(ByteSpan& bytes, std::string* text) {
-  const auto textBytes = static_cast<std::size_t>(TextBytes(bytes.ReadI32LE()));
-  // One check for the text and what follows it.
-  const unsigned char* const at = bytes.ReadBytes(textBytes + kTextTrailBytes);
-  if (text != nullptr && at != nullptr) AssignText(*text, at, textBytes);
-}
 
 // A record's tail: a word, then six numbers of 12 bytes each (the value
 // first), then the flag byte. False when `tail` is too short for it.
@@ -236,18 +207,29 @@ class ListCursor {
   return true;
 }
 
+// A counted string in `bytes`, its terminating byte and the word after it
+// passed: its text, left where it lies. Fails the span, and gives an empty
+// text, when the string does not lie wholly in it.
+[[gnu::always_inline]] inline std::string_view ReadCountedText(ByteSpan& bytes) {
+  const auto textBytes = static_cast<std::size_t>(TextBytes(bytes.ReadI32LE()));
+  // One check for the text and what follows it.
+  const unsigned char* const at = bytes.ReadBytes(textBytes + kTextTrailBytes);
+  return at == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(at), textBytes);
+}
+
 // The record's fields after its length field, decoded from `fields` (which
-// ends at or before the record's end). False when they do not all lie in it.
+// ends at or before the record's end), the texts seen where they lie. False
+// when they do not all lie in it.
 [[gnu::always_inline]] inline bool ReadFields(ByteSpan fields, TItemRecord& item) {
   fields.SkipBytes(4);
-  ReadCountedText(fields, &item.Name);         // text 0
-  ReadCountedText(fields, &item.Path);         // text 1
-  ReadCountedText(fields, &item.Params);       // text 2
-  ReadCountedText(fields, &item.WorkDir);      // text 3
-  ReadCountedText(fields, &item.IconFile);     // text 4
-  ReadCountedText(fields, nullptr);            // text 5, not used
-  ReadCountedText(fields, &item.Description);  // text 6
-  ReadCountedText(fields, nullptr);            // text 7, not used
+  item.Name = ReadCountedText(fields);         // text 0
+  item.Path = ReadCountedText(fields);         // text 1
+  item.Params = ReadCountedText(fields);       // text 2
+  item.WorkDir = ReadCountedText(fields);      // text 3
+  item.IconFile = ReadCountedText(fields);     // text 4
+  static_cast<void>(ReadCountedText(fields));  // text 5, not used
+  item.Description = ReadCountedText(fields);  // text 6
+  static_cast<void>(ReadCountedText(fields));  // text 7, not used
   return ReadTail(fields, item);
 }
 
@@ -303,7 +285,7 @@ class ListScanner {
       SkipTextAcrossRefills(cursor_.FileBytes());
       consumer_.OnGroup(kFirstGroupFolder);
     } else {
-      ReadTextAcrossRefills(groupName_, cursor_.FileBytes());
+      static_cast<void>(ReadTextAcrossRefills(groupName_, cursor_.FileBytes()));
       consumer_.OnGroup(groupName_);
     }
     consumer_.OnProgress(cursor_.Position(), cursor_.FileBytes());
@@ -326,20 +308,26 @@ class ListScanner {
     // The chain has passed the chunk's end when the next length field no
     // longer lies inside the chunk.
     if (chunkEnd - cursor_.Position() < 4) cursor_.Malformed();
-    ByteSpan window = cursor_.Fill(4);
-    const std::int32_t recordLength = window.ReadI32LE();
-    cursor_.Advance(4);
+    const std::int32_t recordLength = cursor_.Take(4).ReadI32LE();
     if (recordLength < kLowestForwardLength) cursor_.Malformed();
     const std::int64_t recordEnd = cursor_.Position() + recordLength;
     if (recordEnd > chunkEnd) cursor_.Malformed();
     if (recordLength > cursor_.Remaining()) cursor_.Malformed();
+    // Not even the first field fits.
+    if (recordLength <= 0) cursor_.Malformed();
 
-    // Nearly always all of the record's fields lie in the window: they are
-    // decoded from it at once. Otherwise they are read field by field, with
-    // refills between them, which also finds the field that breaks the record.
-    if (recordLength > 0 && ReadFields(window.First(static_cast<std::size_t>(recordLength)), item_)) {
-      return recordEnd;
-    }
+    // A record that fits in the window is brought into it whole, and its
+    // fields are decoded there at once: the item's texts are the window's
+    // bytes. Only a record larger than the window whose fields reach beyond
+    // it is read field by field, its texts copied into storage of the
+    // reader's own as the window moves on.
+    const auto recordBytes = static_cast<std::size_t>(recordLength);
+    const ByteSpan window = cursor_.Fill(std::min(recordBytes, kLargestFillBytes));
+#ifdef PF
+    if (window.Remaining() > PF + 256) { __builtin_prefetch(window.Data() + PF); __builtin_prefetch(window.Data() + PF + 64);__builtin_prefetch(window.Data() + PF + 128);__builtin_prefetch(window.Data() + PF + 192); }
+#endif
+    if (ReadFields(window.First(recordBytes), item_)) return recordEnd;
+    if (window.Remaining() >= recordBytes) cursor_.Malformed();  // shorter than its fields
     ReadFieldsAcrossRefills(recordEnd);
     return recordEnd;
   }
@@ -349,14 +337,14 @@ class ListScanner {
   // `recordEnd` (which lies in the list).
   void ReadFieldsAcrossRefills(std::int64_t recordEnd) {
     SkipAcrossRefills(recordEnd, 4);
-    ReadTextAcrossRefills(item_.Name, recordEnd);         // text 0
-    ReadTextAcrossRefills(item_.Path, recordEnd);         // text 1
-    ReadTextAcrossRefills(item_.Params, recordEnd);       // text 2
-    ReadTextAcrossRefills(item_.WorkDir, recordEnd);      // text 3
-    ReadTextAcrossRefills(item_.IconFile, recordEnd);     // text 4
-    SkipTextAcrossRefills(recordEnd);                     // text 5, not used
-    ReadTextAcrossRefills(item_.Description, recordEnd);  // text 6
-    SkipTextAcrossRefills(recordEnd);                     // text 7, not used
+    item_.Name = ReadTextAcrossRefills(heldTexts_[0], recordEnd);         // text 0
+    item_.Path = ReadTextAcrossRefills(heldTexts_[1], recordEnd);         // text 1
+    item_.Params = ReadTextAcrossRefills(heldTexts_[2], recordEnd);       // text 2
+    item_.WorkDir = ReadTextAcrossRefills(heldTexts_[3], recordEnd);      // text 3
+    item_.IconFile = ReadTextAcrossRefills(heldTexts_[4], recordEnd);     // text 4
+    SkipTextAcrossRefills(recordEnd);                                     // text 5, not used
+    item_.Description = ReadTextAcrossRefills(heldTexts_[5], recordEnd);  // text 6
+    SkipTextAcrossRefills(recordEnd);                                     // text 7, not used
     Within(recordEnd, kRecordTailBytes);
     ByteSpan tail = cursor_.Take(kRecordTailBytes);
     ReadTail(tail, item_);  // cannot fail: Take gave all of the tail
@@ -382,12 +370,12 @@ class ListScanner {
   }
 
   // Reads a counted string into `text` (its capacity reused), a window at a
-  // time; all of it must end at or before `limit`.
-  void ReadTextAcrossRefills(std::string& text, std::int64_t limit) {
+  // time, and returns it; all of it must end at or before `limit`.
+  std::string_view ReadTextAcrossRefills(std::string& text, std::int64_t limit) {
     const std::size_t textBytes = TextBytesAcrossRefills(limit);
     text.clear();
     for (std::size_t left = textBytes; left > 0;) {
-      const std::size_t pieceBytes = std::min(left, kWindowBytes);
+      const std::size_t pieceBytes = std::min(left, kLargestFillBytes);
       try {
         text.append(reinterpret_cast<const char*>(cursor_.Take(pieceBytes).Data()), pieceBytes);
       } catch (const std::bad_alloc&) {
@@ -396,6 +384,7 @@ class ListScanner {
       left -= pieceBytes;
     }
     cursor_.Skip(kTextTrailBytes);
+    return text;
   }
 
   void SkipTextAcrossRefills(std::int64_t limit) {
@@ -405,10 +394,12 @@ class ListScanner {
 
   ListCursor& cursor_;
   IListConsumer& consumer_;
-  // One group name and one item in hand, their texts' storage reused from
-  // record to record.
+  // One group name and one item in hand. The item's texts lie in the window,
+  // or, for a record read across refills, in heldTexts_, whose storage is
+  // reused from record to record.
   std::string groupName_;
   TItemRecord item_;
+  std::string heldTexts_[6];
 };
 
 // The list file, read through the platform's file.

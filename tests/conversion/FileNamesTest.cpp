@@ -15,17 +15,29 @@ const std::string kYo = "\x97\x5C";        // 予
 const std::string kNou = "\x94\x5C";       // 能
 const std::string kTool = "\x83\x63\x81\x5B\x83\x8B";  // ツール
 
-TItemRecord Item(std::string description, std::string name, std::string path) {
-  TItemRecord item;
-  item.Description = std::move(description);
-  item.Name = std::move(name);
-  item.Path = std::move(path);
-  return item;
+// The texts of an item, held by the case; the record the reader would give
+// only shows them.
+struct ItemTexts {
+  std::string description;
+  std::string name;
+  std::string path;
+
+  TItemRecord Record() const {
+    TItemRecord item;
+    item.Description = description;
+    item.Name = name;
+    item.Path = path;
+    return item;
+  }
+};
+
+ItemTexts Item(std::string description, std::string name, std::string path) {
+  return {std::move(description), std::move(name), std::move(path)};
 }
 
 struct BaseNameCase {
   const char* label;
-  TItemRecord item;
+  ItemTexts item;
   std::string descriptionFirst;
   std::string nameFirst;
 };
@@ -59,8 +71,8 @@ class BaseNames : public testing::TestWithParam<BaseNameCase> {};
 
 TEST_P(BaseNames, ByPreference) {
   const BaseNameCase& c = GetParam();
-  EXPECT_EQ(ChooseBaseName(c.item, TNamePreference::DescriptionFirst), c.descriptionFirst);
-  EXPECT_EQ(ChooseBaseName(c.item, TNamePreference::NameFirst), c.nameFirst);
+  EXPECT_EQ(ChooseBaseName(c.item.Record(), TNamePreference::DescriptionFirst), c.descriptionFirst);
+  EXPECT_EQ(ChooseBaseName(c.item.Record(), TNamePreference::NameFirst), c.nameFirst);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileNames, BaseNames, testing::ValuesIn(BaseNameCases()), testsupport::LabelName());

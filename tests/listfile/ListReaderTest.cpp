@@ -343,7 +343,7 @@ TEST(ListReader, ReportsProgressThroughTheFile) {
     std::vector<std::pair<std::int64_t, std::int64_t>> reports;
   };
   ListFileBuilder list;
-  list.Chunk(Group("a", {BareItem("1"), BareItem("2")})).Raw(std::string(300000, 'x')).Chunk(Group("b", {BareItem("3")}));
+  list.Chunk(Group("a", {BareItem("1"), BareItem("2")})).Raw(std::string(1100000, 'x')).Chunk(Group("b", {BareItem("3")}));
   testsupport::TempFolder folder;
   const std::u16string path = folder.Path() + u"\\qav.dat";
   testsupport::WriteFileBytes(path, list.Bytes());
@@ -361,6 +361,6 @@ TEST(ListReader, ReportsProgressThroughTheFile) {
     previous = bytesRead;
   }
   EXPECT_EQ(consumer.reports.back().first, size);
-  // Two items of the first chunk, four windows of the stretch, the last chunk.
+  // Two items of the first chunk, four blocks of the stretch, the last chunk.
   EXPECT_GE(distinct, 6u);
 }

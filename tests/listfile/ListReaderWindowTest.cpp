@@ -1,6 +1,6 @@
-// The reader takes the list through a window of 64 KiB. Whatever of a chunk,
+// The reader takes the list in blocks of 256 KiB. Whatever of a chunk,
 // a record or a text lies across the window's edge must read as it does
-// anywhere else: each case is moved across offset 65,536 one byte at a time.
+// anywhere else: each case is moved across offset 262,144 one byte at a time.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ namespace {
 
 using Events = std::vector<std::string>;
 
-constexpr std::size_t kWindowBytes = 64 * 1024;
+constexpr std::size_t kWindowBytes = 256 * 1024;
 const std::string kJapanese = "\x83\x81\x83\x82\x92\xA0";  // メモ帳
 
 // An item with every field set: an icon file, numbers and the flag too.

@@ -10,19 +10,24 @@ namespace listfiletest {
 std::string GroupEvent(const std::string& folderName) { return "G:" + folderName; }
 
 std::string ItemEvent(const TItemRecord& item) {
-  return "I:" + item.Name + "|" + item.Path + "|" + item.Params + "|" + item.WorkDir + "|" + item.IconFile + "|" +
-         item.Description + "|" + std::to_string(item.IconIndex) + "|" + std::to_string(item.ShowMode) + "|" +
+  std::string event = "I:";
+  for (const std::string_view text : {item.Name, item.Path, item.Params, item.WorkDir, item.IconFile, item.Description}) {
+    event.append(text).append("|");
+  }
+  return event + std::to_string(item.IconIndex) + "|" + std::to_string(item.ShowMode) + "|" +
          std::to_string(item.IconFlag);
 }
 
 std::string ExpectedItemEvent(const listbuilder::ListRecord& record) {
+  std::string texts[8];
+  for (std::size_t i = 0; i < 8; ++i) texts[i] = listbuilder::TextAsRead(record.texts[i]);
   TItemRecord item;
-  item.Name = listbuilder::TextAsRead(record.texts[0]);
-  item.Path = listbuilder::TextAsRead(record.texts[1]);
-  item.Params = listbuilder::TextAsRead(record.texts[2]);
-  item.WorkDir = listbuilder::TextAsRead(record.texts[3]);
-  item.IconFile = listbuilder::TextAsRead(record.texts[4]);
-  item.Description = listbuilder::TextAsRead(record.texts[6]);
+  item.Name = texts[0];
+  item.Path = texts[1];
+  item.Params = texts[2];
+  item.WorkDir = texts[3];
+  item.IconFile = texts[4];
+  item.Description = texts[6];
   item.IconIndex = record.numbers[1];
   item.ShowMode = record.numbers[3];
   item.IconFlag = record.flag;
