@@ -1,6 +1,7 @@
 // The conversion run against its floor, natively, on two lists: 100,000 items
 // of typical sizes in 100 groups, and 10,000 items in 10 groups whose
-// arguments are 10 KB long. The floor creates the same folders and writes the
+// arguments are 10 KB long. The floor does the work no conversion can leave
+// out: it reads the list's bytes, then creates the same folders and writes the
 // same files with the same number of bytes each, with nothing in between. The
 // typical list is also converted with a progress watcher that does what the
 // window's does. Last, the peak memory of a run over 1,000 and over 100,000
@@ -97,8 +98,7 @@ OutputShape ShapeOf(const fs::path& root) {
   return shape;
 }
 
-// The floor: the same folders and files of the same sizes, written with
-// nothing in between.
+// The floor's writing: the same folders and files of the same sizes.
 void WriteFloor(const OutputShape& shape, const fs::path& root) {
   fs::create_directories(root);
   const std::string bytes(shape.largestFile, 'x');
@@ -136,6 +136,15 @@ std::uint64_t ReadRaw(const fs::path& list) {
   return total;
 }
 
+// The floor: the list's bytes read, then the same folders and files of the
+// same sizes written, with nothing in between. False when the list could not
+// be read.
+bool Floor(const fs::path& list, const OutputShape& shape, const fs::path& root) {
+  if (ReadRaw(list) == 0) return false;
+  WriteFloor(shape, root);
+  return true;
+}
+
 std::size_t FileCount(const fs::path& root) {
   std::size_t count = 0;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -155,7 +164,6 @@ struct Side {
   const char* name;
   std::function<void(const fs::path& root)> run;
   std::vector<double> seconds;
-  bool writesTheOutput = true;  // checked to have written every file
 };
 
 // Runs every side once per round, each into a folder of its own. The file
@@ -170,6 +178,9 @@ void RunRounds(const fs::path& work, std::vector<Side>& sides, int rounds, std::
       const std::size_t index = (turn + static_cast<std::size_t>(round)) % sides.size();
       Side& side = sides[index];
       const fs::path root = work / ("out-" + std::to_string(round) + "-" + std::to_string(index));
+      // Each side starts with nothing of the one before it left to write
+      // back, so that neither pays for the other's files.
+      ::sync();
       const auto start = Clock::now();
       side.run(root);
       side.seconds.push_back(SecondsSince(start));
@@ -178,7 +189,7 @@ void RunRounds(const fs::path& work, std::vector<Side>& sides, int rounds, std::
       fs::current_path(work);
     }
     for (const auto& [root, side] : roots) {
-      if (round == 0 && side->writesTheOutput && FileCount(root) != expectedFiles) {
+      if (round == 0 && FileCount(root) != expectedFiles) {
         std::fprintf(stderr, "%s wrote %zu files, expected %zu\n", root.c_str(), FileCount(root), expectedFiles);
         result = 1;
       }
@@ -272,7 +283,11 @@ void TypicalItems(const fs::path& work, int& result) {
   ProgressWatcher watcher;
   std::vector<Side> sides = {
       {"conversion", [&](const fs::path& root) { Convert(typical.list, root); }, {}},
-      {"floor", [&](const fs::path& root) { WriteFloor(typical.shape, root); }, {}},
+      {"floor",
+       [&](const fs::path& root) {
+         if (!Floor(typical.list, typical.shape, root)) result = 1;
+       },
+       {}},
       {"conversion with progress",
        [&](const fs::path& root) {
          Convert(typical.list, root, [&](std::int64_t read, std::int64_t bytes) { watcher(read, bytes); });
@@ -292,27 +307,17 @@ void LongTexts(const fs::path& work, int& result) {
   constexpr bench::BenchListShape shape{10, 1000, 10 * 1024};
   const BenchCase longText =
       PrepareCase(work, "long", "conversion with 10 KB arguments", shape, kLongTextRounds, result);
-  // Not part of the floor, which only writes: how much of the difference
-  // reading the list takes, with nothing else done.
   std::vector<Side> sides = {
       {"conversion", [&](const fs::path& root) { Convert(longText.list, root); }, {}},
-      {"floor", [&](const fs::path& root) { WriteFloor(longText.shape, root); }, {}},
-      {"raw read of the list",
+      {"floor",
        [&](const fs::path& root) {
-         fs::create_directories(root);
-         if (ReadRaw(longText.list) == 0) result = 1;
+         if (!Floor(longText.list, longText.shape, root)) result = 1;
        },
-       {},
-       false},
+       {}},
   };
   RunRounds(work, sides, kLongTextRounds, longText.shape.fileCount, result);
   PrintTimes(sides, shape.groupCount * shape.itemsPerGroup);
   PrintRatio(sides[0], sides[1], " (goal <= 1.20x)");
-  Side floorAndRead{"(floor + raw read)", {}, {}};
-  for (std::size_t i = 0; i < sides[1].seconds.size(); ++i) {
-    floorAndRead.seconds.push_back(sides[1].seconds[i] + sides[2].seconds[i]);
-  }
-  PrintRatio(sides[0], floorAndRead, "");
   fs::remove(longText.list);
 }
 

@@ -44,11 +44,11 @@ class LinkNames {
   // has not given there yet. The base is cut so that the name still fits.
   std::string Claim(const std::string& baseName) {
     std::string name = baseName + std::string(kLinkExtension);
-    const std::u16string plain = platform::AnsiToUtf16(name);
-    if (folder_->taken.insert(plain).second) return name;
+    const auto [plain, isNew] = folder_->taken.insert(platform::AnsiToUtf16(name));
+    if (isNew) return name;
     // Where the next number is to be looked for, so that many shortcuts of one
     // name cost one step each, not one step per shortcut before them.
-    int& number = folder_->nextNumber.try_emplace(plain, 2).first->second;
+    int& number = folder_->nextNumber.try_emplace(*plain, 2).first->second;
     for (;; ++number) {
       const std::string suffix = " (" + std::to_string(number) + ")" + std::string(kLinkExtension);
       name = SafeBaseName(baseName, kMaxNameUnits - suffix.size()) + suffix;

@@ -48,6 +48,13 @@ ListBlocks::~ListBlocks() {
   if (reader_.joinable()) reader_.join();
 }
 
+// A thread woken while the lock is held would only wait for the lock next.
+void ListBlocks::NotifyOutsideTheLock(std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  changed_.notify_all();
+  lock.lock();
+}
+
 bool ListBlocks::SomethingToRead() const { return !ended_ && nextOffset_ < sourceBytes_; }
 
 void ListBlocks::ReadInto(Slot& slot, std::unique_lock<std::mutex>* lock) {
@@ -85,7 +92,7 @@ void ListBlocks::ReadOnThread() {
     });
     if (stopping_) return;
     ReadInto(slots_[fillAt_], &lock);
-    changed_.notify_all();
+    NotifyOutsideTheLock(lock);
   }
 }
 
@@ -94,7 +101,7 @@ ListBlocks::Block ListBlocks::Next() {
   if (heldCount_ == kHeldAtMost) {
     slots_[(takeAt_ + SlotCount() - kHeldAtMost) % SlotCount()].state = SlotState::Free;
     --heldCount_;
-    changed_.notify_all();
+    NotifyOutsideTheLock(lock);
   }
   Slot& slot = slots_[takeAt_];
   if (reader_.joinable() && slot.state != SlotState::Ready) {
@@ -138,6 +145,7 @@ void ListBlocks::StartAt(std::int64_t offset) {
   heldCount_ = 0;
   nextOffset_ = offset;
   ended_ = false;
+  lock.unlock();
   changed_.notify_all();
 }
 

@@ -63,6 +63,7 @@ class ListBlocks {
   // `lock` is given.
   void ReadInto(Slot& slot, std::unique_lock<std::mutex>* lock);
   bool SomethingToRead() const;
+  void NotifyOutsideTheLock(std::unique_lock<std::mutex>& lock);
   void ReadOnThread();
 
   const IListBytes& source_;

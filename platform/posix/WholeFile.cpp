@@ -84,11 +84,11 @@ bool ReplaceFile(const std::string& path, const std::string& bytes) {
 
 // Writes `bytes` to `path` as a whole or not at all. A new file is written in
 // place (removed again if the write fails), which saves a rename per
-// shortcut; an existing one is replaced through a temporary file.
+// shortcut; an existing one is replaced through a temporary file, unless this
+// process holds it open (a file held open exists, so only then is it asked).
 bool SaveWholeFile(const std::string& path, const std::string& bytes) {
-  if (IsHeldOpen(path)) return false;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == EEXIST && ReplaceFile(path, bytes);
+  if (fd < 0) return errno == EEXIST && !IsHeldOpen(path) && ReplaceFile(path, bytes);
   TemporaryFile file(fd, path);
   if (!WriteAll(file.Fd(), bytes) || !file.Close()) return false;
   file.Keep();
