@@ -331,8 +331,12 @@ void PeakMemory(const fs::path& work, int& result) {
   const long idle = ChildPeakKiB("");
   const long small = PeakOfRun(work, smallList);
   const long large = PeakOfRun(work, largeList);
-  std::printf("peak memory of a run: %ld KiB for 1,000 items, %ld KiB for %d items: ratio %.2fx (goal: flat)\n", small,
-              large, largeItems, static_cast<double>(large) / static_cast<double>(small));
+  // A run holds one item at a time, but it keeps every shortcut name it has
+  // given, per folder, so that no shortcut of the run overwrites another:
+  // that, and nothing else, grows with the items.
+  std::printf("peak memory of a run: %ld KiB for 1,000 items, %ld KiB for %d items: %.0f bytes more per item "
+              "(the names kept to tell duplicates apart)\n",
+              small, large, largeItems, static_cast<double>(large - small) * 1024 / (largeItems - 1000));
   std::printf("  (the same process without a run: %ld KiB)\n", idle);
   if (idle < 0 || small < 0 || large < 0) result = 1;
   fs::remove(smallList);
