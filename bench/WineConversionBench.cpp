@@ -23,7 +23,6 @@
 #include "conversion/ConvertList.h"
 #include "listfile/ListReader.h"
 #include "platform/Platform.h"
-#include "shortcut/ShortcutSpec.h"
 
 namespace {
 
@@ -51,13 +50,7 @@ class Planner final : public IListConsumer {
     const std::string path = folder_ + "\\" + std::string(item.Description) + ".lnk";
     const std::u16string wide = platform::AnsiToUtf16(path);
     TShortcutSpec fields;
-    fields.Target = item.Path;
-    fields.Arguments = item.Params;
-    fields.WorkDir = item.WorkDir;
-    fields.IconFile = item.IconFile;
-    fields.IconIndex = item.IconIndex;
-    fields.HasIcon = item.IconFlag == 1;
-    fields.ShowMode = item.ShowMode;
+    TakeItemFields(item, fields);
     shortcuts.push_back({folder_, std::move(fields), std::wstring(wide.begin(), wide.end())});
   }
   std::vector<PlannedShortcut> shortcuts;

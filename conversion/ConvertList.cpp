@@ -87,16 +87,10 @@ class ListConverter final : public IListConsumer {
   }
 
   void OnItem(const TItemRecord& item) override {
-    spec_.Target = item.Path;
-    spec_.Arguments = item.Params;
-    spec_.WorkDir = item.WorkDir;
-    spec_.IconFile = item.IconFile;
-    spec_.IconIndex = item.IconIndex;
-    spec_.HasIcon = item.IconFlag == 1;
+    TakeItemFields(item, spec_);
     const std::string baseName =
         SafeBaseName(ChooseBaseName(item, preference_), kMaxNameUnits - kLinkExtension.size());
     spec_.LinkName = names_.Claim(baseName);
-    spec_.ShowMode = item.ShowMode;
     if (!MakeShortcut(environment_.CreateShellLink, spec_) && unsavedCount_++ == 0) {
       firstUnsavedPath_ = spec_.LinkFolder + u"\\" + platform::AnsiToUtf16(spec_.LinkName);
     }
@@ -126,6 +120,16 @@ UnsavedShortcutsError::UnsavedShortcutsError(int count, const std::u16string& fi
 UnsavedShortcutsError::UnsavedShortcutsError(const errors::Error& endedBy, int count,
                                              const std::u16string& firstPath)
     : Error(FirstOfTwo(endedBy.Message()), UnsavedText(count), firstPath), count_(count) {}
+
+void TakeItemFields(const TItemRecord& item, TShortcutSpec& shortcut) {
+  shortcut.Target = item.Path;
+  shortcut.Arguments = item.Params;
+  shortcut.WorkDir = item.WorkDir;
+  shortcut.IconFile = item.IconFile;
+  shortcut.IconIndex = item.IconIndex;
+  shortcut.HasIcon = item.IconFlag == 1;
+  shortcut.ShowMode = item.ShowMode;
+}
 
 TConversionEnvironment DefaultConversionEnvironment() {
   return TConversionEnvironment{FolderPart(platform::ExecutablePath()), platform::CreateShellLink, {}};

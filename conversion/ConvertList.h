@@ -7,6 +7,7 @@
 #include <string>
 
 #include "errors/Error.h"
+#include "listfile/ListReader.h"
 #include "shortcut/MakeShortcut.h"
 
 // Which item field is tried first for a shortcut's file name.
@@ -53,3 +54,8 @@ class UnsavedShortcutsError : public errors::Error {
 void ConvertList(const std::u16string& listPath, TNamePreference preference);
 void ConvertList(const std::u16string& listPath, TNamePreference preference,
                  const TConversionEnvironment& environment);
+
+// What of `item` its shortcut carries: target, arguments, working folder,
+// icon and show mode, copied into `shortcut` (its storage reused). The
+// shortcut's folder and name are the run's to choose.
+void TakeItemFields(const TItemRecord& item, TShortcutSpec& shortcut);

@@ -9,9 +9,10 @@
 
 #include "listfile/ListReader.h"
 
-// Where the scanner takes the list's bytes from. The scanner copies them into
-// its window and asks again only when a read leaves the window, so a call
-// here costs little next to what it delivers.
+// Where the scanner takes the list's bytes from. It reads them in blocks of
+// 256 KiB, so a call here costs little next to what it delivers; for a list
+// longer than one block the reads come from a thread of the scanner's own,
+// one at a time, while the scan goes on.
 class IListBytes {
  public:
   virtual ~IListBytes() = default;

@@ -50,5 +50,7 @@ class ListFormatError : public errors::Error {
 // be opened, ListFormatError when it is malformed (also, before yielding
 // anything, when it is 2 GiB or larger), errors::OutOfMemoryError
 // when a text cannot be held; an error from the consumer ends the scan and
-// reaches the caller. The file is closed on every path.
+// reaches the caller. The file is closed on every path. The consumer is
+// called on the caller's thread; a list longer than 256 KiB is read ahead on
+// a thread of the reader's own, which has ended when this returns.
 void ReadListFile(const std::u16string& path, IListConsumer& consumer);
