@@ -71,9 +71,14 @@
 namespace {
 
 // The fuzzing build makes the blocks small, so that refills happen all the
-// time in inputs of a few kilobytes.
+// time in inputs of a few kilobytes, and lets a record of a few hundred bytes
+// still be decoded in one go, so that both ways of reading a record are
+// taken there.
 #ifndef QAV2LNK_LIST_BLOCK_BYTES
 #define QAV2LNK_LIST_BLOCK_BYTES (256 * 1024)
+#endif
+#ifndef QAV2LNK_LIST_LARGEST_FILL_BYTES
+#define QAV2LNK_LIST_LARGEST_FILL_BYTES (QAV2LNK_LIST_BLOCK_BYTES / 4)
 #endif
 
 constexpr std::int64_t kLargestFileBytes = std::numeric_limits<std::int32_t>::max();
@@ -81,7 +86,8 @@ constexpr std::int64_t kLargestFileBytes = std::numeric_limits<std::int32_t>::ma
 // at most kLargestFillBytes at once to lie in its window: a record up to that
 // size is decoded in one go, larger ones field by field.
 constexpr std::size_t kBlockBytes = QAV2LNK_LIST_BLOCK_BYTES;
-constexpr std::size_t kLargestFillBytes = kBlockBytes / 4;
+constexpr std::size_t kLargestFillBytes = QAV2LNK_LIST_LARGEST_FILL_BYTES;
+static_assert(kLargestFillBytes <= kBlockBytes);
 constexpr std::int32_t kLargestChunkWithoutItems = 300;
 // A length of -8 would lead back to the field's own start, anything lower to
 // before it.
