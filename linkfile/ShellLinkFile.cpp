@@ -1,8 +1,10 @@
 #include "linkfile/ShellLinkFile.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <limits>
+#include <utility>
 #include <vector>
 
 // Layout written (all numbers little-endian; offsets in hexadecimal):
@@ -148,6 +150,27 @@ bool IsAscii(std::string_view text) {
   return any < 0x80;
 }
 
+// The text up to its first zero byte, and whether all of it is below 0x80:
+// one pass, 64 bytes at a time on vector registers, for long arguments.
+std::pair<std::string_view, bool> AsciiUpToZero(std::string_view text) {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  constexpr std::size_t kStep = 64;
+  std::size_t at = 0;
+  unsigned char any = 0;
+  for (; text.size() - at >= kStep; at += kStep) {
+    unsigned char stepAny = 0;
+    unsigned char stepLeast = 0xFF;
+    for (std::size_t i = 0; i < kStep; ++i) {
+      stepAny |= bytes[at + i];
+      stepLeast = std::min(stepLeast, bytes[at + i]);
+    }
+    if (stepLeast == 0) break;  // the zero lies in this step
+    any |= stepAny;
+  }
+  for (; at < text.size() && bytes[at] != 0; ++at) any |= bytes[at];
+  return {text.substr(0, at), any < 0x80};
+}
+
 // A text in the UTF-16 the file stores: kept as its ANSI bytes when the code
 // page maps them to the same codes, converted otherwise.
 class Utf16Text {
@@ -158,14 +181,22 @@ class Utf16Text {
       ascii_ = ansi.substr(0, maxUnits);
       return;
     }
-    converted_ = codePage.ToUtf16(ansi);
-    isConverted_ = true;
-    if (converted_.size() > maxUnits) {
-      std::size_t keep = maxUnits;
-      if (keep > 0 && converted_[keep - 1] >= 0xD800 && converted_[keep - 1] <= 0xDBFF) --keep;
-      converted_.resize(keep);
-    }
+    Convert(ansi, codePage, maxUnits);
   }
+
+  // The same for `text` up to its first zero byte, which the system would
+  // take as its end.
+  static Utf16Text UpToZero(std::string_view text, const AnsiCodePageFunctions& codePage, std::size_t maxUnits) {
+    Utf16Text result;
+    const auto [ansi, ascii] = AsciiUpToZero(text);
+    if (codePage.AsciiIsItself && ascii) {
+      result.ascii_ = ansi.substr(0, maxUnits);
+    } else {
+      result.Convert(ansi, codePage, maxUnits);
+    }
+    return result;
+  }
+
   std::size_t Units() const { return isConverted_ ? converted_.size() : ascii_.size(); }
   bool Empty() const { return Units() == 0; }
   void WriteTo(ByteWriter& out) const {
@@ -177,6 +208,18 @@ class Utf16Text {
   }
 
  private:
+  Utf16Text() = default;
+
+  void Convert(std::string_view ansi, const AnsiCodePageFunctions& codePage, std::size_t maxUnits) {
+    converted_ = codePage.ToUtf16(ansi);
+    isConverted_ = true;
+    if (converted_.size() > maxUnits) {
+      std::size_t keep = maxUnits;
+      if (keep > 0 && converted_[keep - 1] >= 0xD800 && converted_[keep - 1] <= 0xDBFF) --keep;
+      converted_.resize(keep);
+    }
+  }
+
   std::string_view ascii_;
   std::u16string converted_;
   bool isConverted_ = false;
@@ -340,9 +383,9 @@ void WriteLinkInfo(ByteWriter& out, const Target& target) {
 
 std::string SerializeShellLink(const ShellLinkProperties& properties, const AnsiCodePageFunctions& codePage) {
   const Target target = Classify(UpToZero(properties.Path), codePage);
-  const Utf16Text workingDir(UpToZero(properties.WorkingDirectory), codePage, kMaxLinkTextUnits);
-  const Utf16Text arguments(UpToZero(properties.Arguments), codePage, kMaxLinkTextUnits);
-  const Utf16Text iconFile(UpToZero(properties.IconFile), codePage, kMaxLinkTextUnits);
+  const Utf16Text workingDir = Utf16Text::UpToZero(properties.WorkingDirectory, codePage, kMaxLinkTextUnits);
+  const Utf16Text arguments = Utf16Text::UpToZero(properties.Arguments, codePage, kMaxLinkTextUnits);
+  const Utf16Text iconFile = Utf16Text::UpToZero(properties.IconFile, codePage, kMaxLinkTextUnits);
   const Utf16Text* const texts[] = {&workingDir, &arguments, &iconFile};
 
   // The ID list's flag is set once the list is known to fit.

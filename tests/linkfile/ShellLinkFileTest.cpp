@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LinkFileReader.h"
 
 using linkfile::ShellLinkProperties;
@@ -224,6 +225,42 @@ TEST(ShellLinkFile, TextsEndAtTheirFirstZeroByte) {
   ASSERT_TRUE(file.iconLocation.has_value());
   EXPECT_EQ(file.iconLocation->value, u"i.ico");
 }
+
+struct ZeroCase {
+  const char* label;
+  std::string text;
+  std::size_t zeroAt;  // where the first zero byte is put
+};
+
+void PrintTo(const ZeroCase& c, std::ostream* out) { *out << c.label; }
+
+class ShellLinkFileLongTextZero : public testing::TestWithParam<ZeroCase> {};
+
+// Long texts are looked through 64 bytes at a time for their end and for
+// bytes that need the converter: wherever the zero lies, and whatever
+// follows it, the text is what comes before it.
+TEST_P(ShellLinkFileLongTextZero, EndsAtItsFirstZeroByte) {
+  const ZeroCase& c = GetParam();
+  std::string text = c.text;
+  text[c.zeroAt] = '\0';
+  ShellLinkProperties properties;
+  properties.Path = "C:\\a.exe";
+  properties.Arguments = text;
+  const LinkFile file = ParseLinkFile(Serialize(properties));
+  ASSERT_TRUE(file.arguments.has_value());
+  EXPECT_EQ(file.arguments->value, platform::AnsiToUtf16(text.substr(0, c.zeroAt)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShellLinkFile, ShellLinkFileLongTextZero,
+    testing::Values(ZeroCase{"zero at the end of the first step", std::string(300, 'a'), 63},
+                    ZeroCase{"zero at the start of the second step", std::string(300, 'a'), 64},
+                    ZeroCase{"zero inside a later step", std::string(300, 'a'), 200},
+                    ZeroCase{"zero in the short rest", std::string(300, 'a'), 290},
+                    ZeroCase{"Shift-JIS only after the zero", std::string(150, 'a') + std::string(150, '\x95'), 100},
+                    ZeroCase{"Shift-JIS before the zero", "\x95\x5C" + std::string(298, 'a'), 250},
+                    ZeroCase{"Shift-JIS in the step of the zero", std::string(130, 'a') + "\x95\x5C" + std::string(168, 'a'), 140}),
+    testsupport::LabelName());
 
 // The count field has 16 bits: a longer text is cut to what it can count, so
 // the file stays readable (the strings after it stay in step).
