@@ -184,7 +184,9 @@ long OwnPeakKiB() {
 double OwnCpuSeconds() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -255,8 +257,8 @@ bool CompareWithRawRead(const BenchList& list) {
     unsigned long long rawBytes = 0;
     unsigned checksum = 0;
     double cpu = 0;
-    ok = readerRun.ok && rawRun.ok && std::sscanf(rawRun.output.c_str(), "%llu %u %lf", &rawBytes, &checksum, &cpu) == 3 &&
-         rawBytes == list.bytes;
+    ok = readerRun.ok && rawRun.ok &&
+         std::sscanf(rawRun.output.c_str(), "%llu %u %lf", &rawBytes, &checksum, &cpu) == 3 && rawBytes == list.bytes;
     rawCpu.push_back(cpu);
     long kib = 0;
     ok = ok && std::sscanf(readerRun.output.c_str(), "%llu %llu %ld %lf", &groups, &items, &kib, &cpu) == 4;

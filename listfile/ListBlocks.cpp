@@ -59,7 +59,8 @@ bool ListBlocks::SomethingToRead() const { return !ended_ && nextOffset_ < sourc
 
 void ListBlocks::ReadInto(Slot& slot, std::unique_lock<std::mutex>* lock) {
   const std::int64_t offset = nextOffset_;
-  const auto byteCount = static_cast<std::size_t>(std::min(sourceBytes_ - offset, static_cast<std::int64_t>(blockBytes_)));
+  const auto byteCount =
+      static_cast<std::size_t>(std::min(sourceBytes_ - offset, static_cast<std::int64_t>(blockBytes_)));
   slot.state = SlotState::Reading;
   // The slot is the reader's alone until it is Ready: its buffer is filled
   // outside the lock.

@@ -114,7 +114,10 @@ std::int64_t TextBytes(std::int32_t length) { return length > 0 ? std::int64_t{l
 class ListCursor {
  public:
   ListCursor(const IListBytes& source, std::int64_t fileBytes, const std::u16string& path, IListConsumer& consumer)
-      : fileBytes_(fileBytes), path_(path), consumer_(consumer), blocks_(source, fileBytes, kBlockBytes, kLargestFillBytes) {}
+      : fileBytes_(fileBytes),
+        path_(path),
+        consumer_(consumer),
+        blocks_(source, fileBytes, kBlockBytes, kLargestFillBytes) {}
 
   std::int64_t Position() const { return position_; }
   std::int64_t FileBytes() const { return fileBytes_; }
@@ -185,7 +188,9 @@ class ListCursor {
     }
     // The window's bytes still lie in the block before, which stays valid
     // until the next block after this one is taken.
-    if (carryBytes > 0) std::memcpy(block.bytes - carryBytes, windowBytes_ + (windowEnd_ - windowStart_) - carryBytes, carryBytes);
+    if (carryBytes > 0) {
+      std::memcpy(block.bytes - carryBytes, windowBytes_ + (windowEnd_ - windowStart_) - carryBytes, carryBytes);
+    }
     windowBytes_ = block.bytes - carryBytes + skipBytes;
     windowStart_ = position_;
     windowEnd_ = block.offset + static_cast<std::int64_t>(block.byteCount);
@@ -329,9 +334,6 @@ class ListScanner {
     // reader's own as the window moves on.
     const auto recordBytes = static_cast<std::size_t>(recordLength);
     const ByteSpan window = cursor_.Fill(std::min(recordBytes, kLargestFillBytes));
-#ifdef PF
-    if (window.Remaining() > PF + 256) { __builtin_prefetch(window.Data() + PF); __builtin_prefetch(window.Data() + PF + 64);__builtin_prefetch(window.Data() + PF + 128);__builtin_prefetch(window.Data() + PF + 192); }
-#endif
     if (ReadFields(window.First(recordBytes), item_)) return recordEnd;
     if (window.Remaining() >= recordBytes) cursor_.Malformed();  // shorter than its fields
     ReadFieldsAcrossRefills(recordEnd);

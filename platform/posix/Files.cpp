@@ -119,7 +119,8 @@ int CompareFileNames(std::u16string_view a, std::u16string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   // Units that are the same are the same in upper case too: names that
   // share a long beginning are told apart where they first differ.
-  const std::size_t same = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + common, b.begin()).first - a.begin());
+  const auto same =
+      static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + common, b.begin()).first - a.begin());
   for (std::size_t i = same; i < common; ++i) {
     const char16_t left = UpperCase(a[i]);
     const char16_t right = UpperCase(b[i]);

@@ -259,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ZeroCase{"zero in the short rest", std::string(300, 'a'), 290},
                     ZeroCase{"Shift-JIS only after the zero", std::string(150, 'a') + std::string(150, '\x95'), 100},
                     ZeroCase{"Shift-JIS before the zero", "\x95\x5C" + std::string(298, 'a'), 250},
-                    ZeroCase{"Shift-JIS in the step of the zero", std::string(130, 'a') + "\x95\x5C" + std::string(168, 'a'), 140}),
+                    ZeroCase{"Shift-JIS in the step of the zero",
+                             std::string(130, 'a') + "\x95\x5C" + std::string(168, 'a'), 140}),
     testsupport::LabelName());
 
 // The count field has 16 bits: a longer text is cut to what it can count, so

@@ -194,7 +194,8 @@ TEST(ListBlocks, TheScanYieldsWhatCameBeforeAReadErrorOrAShortRead) {
     bool shortRead;
     std::u16string message;
   };
-  for (const Fault& fault : {Fault{"read error", false, u"読み取りエラー"}, Fault{"short read", true, u"ファイルを読めません"}}) {
+  for (const Fault& fault :
+       {Fault{"read error", false, u"読み取りエラー"}, Fault{"short read", true, u"ファイルを読めません"}}) {
     SCOPED_TRACE(fault.label);
     TestSource source(list.Bytes());
     const auto at = static_cast<std::int64_t>(firstChunkEnd + 300 * 1024);
