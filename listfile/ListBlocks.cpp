@@ -19,7 +19,8 @@ namespace {
 // Two held by the scanner, two read ahead of it.
 constexpr std::size_t kSlotCount = 4;
 constexpr std::size_t kHeldAtMost = 2;
-// Of giving way before sleeping: a few hundred microseconds at most.
+// How often a scanner waiting for a block gives way to other threads before
+// it sleeps: a few hundred microseconds at most.
 constexpr int kTurnsBeforeSleeping = 300;
 
 }  // namespace
