@@ -37,8 +37,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // Multiples of the number of sides compared.
-constexpr int kTypicalRounds = 3;
-constexpr int kLongTextRounds = 6;
+constexpr int kTypicalRounds = 6;
+constexpr int kLongTextRounds = 12;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
