@@ -29,6 +29,7 @@
 
 #include "bench/BenchLists.h"
 #include "conversion/ConvertList.h"
+#include "listfile/ListBytes.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -122,11 +123,11 @@ void WriteFloor(const OutputShape& shape, const fs::path& root) {
   }
 }
 
-// The list's bytes read through a buffer of the reader's block size (256 KiB)
+// The list's bytes read through a buffer of the reader's block size
 // with nothing done to them; returns how many there were.
 std::uint64_t ReadRaw(const fs::path& list) {
   const auto file = platform::ReadOnlyFile::Open(bench::ProgramPathOf(list));
-  std::vector<unsigned char> buffer(256 * 1024);
+  std::vector<unsigned char> buffer(kListBlockBytes);
   std::uint64_t total = 0;
   for (;;) {
     const std::size_t got = file.ReadAt(static_cast<std::int64_t>(total), buffer.data(), buffer.size());

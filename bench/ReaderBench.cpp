@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "bench/BenchLists.h"
+#include "listfile/ListBytes.h"
 #include "listfile/ListReader.h"
 #include "platform/Platform.h"
 #include "listbuilder/ListFileBuilder.h"
@@ -44,8 +45,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The reader's block size.
-constexpr std::size_t kBufferBytes = 256 * 1024;
+constexpr std::size_t kBufferBytes = kListBlockBytes;
 constexpr int kRounds = 7;
 // Changes whenever the generated lists change, so that older ones are not reused.
 constexpr int kListVersion = 1;

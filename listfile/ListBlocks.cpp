@@ -82,7 +82,7 @@ void ListBlocks::ReadInto(Slot& slot, std::unique_lock<std::mutex>* lock) {
   slot.state = SlotState::Ready;
   nextOffset_ = offset + static_cast<std::int64_t>(byteCount);
   if (error || got < byteCount) ended_ = true;
-  fillAt_ = (fillAt_ + 1) % SlotCount();
+  fillAt_ = (fillAt_ + 1) % kSlotCount;
   blocksRead_.fetch_add(1, std::memory_order_release);
 }
 
@@ -101,7 +101,7 @@ void ListBlocks::ReadOnThread() {
 ListBlocks::Block ListBlocks::Next() {
   std::unique_lock<std::mutex> lock(mutex_);
   if (heldCount_ == kHeldAtMost) {
-    slots_[(takeAt_ + SlotCount() - kHeldAtMost) % SlotCount()].state = SlotState::Free;
+    slots_[(takeAt_ + kSlotCount - kHeldAtMost) % kSlotCount].state = SlotState::Free;
     --heldCount_;
     NotifyOutsideTheLock(lock);
   }
@@ -127,7 +127,7 @@ ListBlocks::Block ListBlocks::Next() {
   if (slot.state != SlotState::Ready) return Block{nullptr, 0, nextOffset_};
   slot.state = SlotState::Held;
   ++heldCount_;
-  takeAt_ = (takeAt_ + 1) % SlotCount();
+  takeAt_ = (takeAt_ + 1) % kSlotCount;
   if (slot.error) std::rethrow_exception(slot.error);
   return slot.block;
 }

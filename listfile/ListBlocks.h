@@ -58,7 +58,6 @@ class ListBlocks {
     std::exception_ptr error;
   };
 
-  std::size_t SlotCount() const { return slots_.size(); }
   // Reads the block at nextOffset_ into `slot`, outside the lock when
   // `lock` is given.
   void ReadInto(Slot& slot, std::unique_lock<std::mutex>* lock);

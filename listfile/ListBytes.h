@@ -9,10 +9,15 @@
 
 #include "listfile/ListReader.h"
 
+// The size of the blocks the scanner reads a list in (the fuzzing build makes
+// its own smaller). A raw read that is to be compared with the scanner's
+// reads through a buffer of this size.
+constexpr std::size_t kListBlockBytes = 256 * 1024;
+
 // Where the scanner takes the list's bytes from. It reads them in blocks of
-// 256 KiB, so a call here costs little next to what it delivers; for a list
-// longer than one block the reads come from a thread of the scanner's own,
-// one at a time, while the scan goes on.
+// kListBlockBytes, so a call here costs little next to what it delivers; for
+// a list longer than one block the reads come from a thread of the scanner's
+// own, one at a time, while the scan goes on.
 class IListBytes {
  public:
   virtual ~IListBytes() = default;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <vector>
 
 #include "listfile/ByteSpan.h"
 #include "listfile/ListBlocks.h"
@@ -75,7 +74,7 @@ namespace {
 // still be decoded in one go, so that both ways of reading a record are
 // taken there.
 #ifndef QAV2LNK_LIST_BLOCK_BYTES
-#define QAV2LNK_LIST_BLOCK_BYTES (256 * 1024)
+#define QAV2LNK_LIST_BLOCK_BYTES kListBlockBytes
 #endif
 #ifndef QAV2LNK_LIST_LARGEST_FILL_BYTES
 #define QAV2LNK_LIST_LARGEST_FILL_BYTES (QAV2LNK_LIST_BLOCK_BYTES / 4)
@@ -168,30 +167,25 @@ class ListCursor {
   void Refill(std::size_t byteCount) {
     if (static_cast<std::int64_t>(byteCount) > Remaining()) Malformed();
     // The window's bytes from the position on go in front of the next block
-    // (fewer than `byteCount`, so they fit before it); a position a little
-    // beyond the window lies in the next block; from anywhere else the
-    // blocks start again at the position.
+    // (fewer than `byteCount`, so they fit before it). From a position
+    // outside the window (the scan stepped over a long text or a chunk) the
+    // blocks start again there.
     std::size_t carryBytes = 0;
-    std::size_t skipBytes = 0;
     if (position_ >= windowStart_ && position_ <= windowEnd_) {
       carryBytes = static_cast<std::size_t>(windowEnd_ - position_);
-    } else if (position_ > windowEnd_ && position_ - windowEnd_ < static_cast<std::int64_t>(kBlockBytes)) {
-      skipBytes = static_cast<std::size_t>(position_ - windowEnd_);
     } else {
       blocks_.StartAt(position_);
     }
     const listfile::ListBlocks::Block block = blocks_.Next();
     // The size was taken at the start; a file that has since shrunk cannot be
     // read as it was measured, and zeros must not stand in for its bytes.
-    if (block.byteCount < skipBytes || block.byteCount - skipBytes + carryBytes < byteCount) {
-      throw errors::Error("ファイルを読めません");
-    }
+    if (block.byteCount + carryBytes < byteCount) throw errors::Error("ファイルを読めません");
     // The window's bytes still lie in the block before, which stays valid
     // until the next block after this one is taken.
     if (carryBytes > 0) {
       std::memcpy(block.bytes - carryBytes, windowBytes_ + (windowEnd_ - windowStart_) - carryBytes, carryBytes);
     }
-    windowBytes_ = block.bytes - carryBytes + skipBytes;
+    windowBytes_ = block.bytes - carryBytes;
     windowStart_ = position_;
     windowEnd_ = block.offset + static_cast<std::int64_t>(block.byteCount);
     consumer_.OnProgress(windowStart_, fileBytes_);
