@@ -49,7 +49,7 @@ std::int64_t WriteBenchList(const std::string& hostPath, BenchListShape shape) {
   std::ofstream file(hostPath, std::ios::binary | std::ios::trunc);
   if (!file) throw std::runtime_error("cannot write " + hostPath);
   std::int64_t total = 0;
-  for (int group = 0; group < shape.groupCount; ++group) {
+  for (int group = 0; shape.targetBytes > 0 ? total < shape.targetBytes : group < shape.groupCount; ++group) {
     const std::string chunk = GroupChunk(group, shape.itemsPerGroup, shape.argumentBytes);
     file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     total += static_cast<std::int64_t>(chunk.size());

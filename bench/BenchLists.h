@@ -14,6 +14,9 @@ struct BenchListShape {
   // When above zero, each item's arguments are this many bytes of ASCII
   // options instead of a short command line.
   int argumentBytes = 0;
+  // When above zero, groups of itemsPerGroup are written until the list
+  // holds at least this many bytes, whatever groupCount says.
+  std::int64_t targetBytes = 0;
 };
 
 // Writes a list of `shape` to the host path `hostPath`; returns its size in
