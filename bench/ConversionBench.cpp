@@ -29,7 +29,6 @@
 
 #include "bench/BenchLists.h"
 #include "conversion/ConvertList.h"
-#include "listfile/ListBytes.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -123,18 +122,12 @@ void WriteFloor(const OutputShape& shape, const fs::path& root) {
   }
 }
 
-// The list's bytes read through a buffer of the reader's block size
-// with nothing done to them; returns how many there were.
+// The list's bytes read into one buffer of the file's size, as the reader
+// reads them, with nothing done to them; returns how many there were.
 std::uint64_t ReadRaw(const fs::path& list) {
   const auto file = platform::ReadOnlyFile::Open(bench::ProgramPathOf(list));
-  std::vector<unsigned char> buffer(kListBlockBytes);
-  std::uint64_t total = 0;
-  for (;;) {
-    const std::size_t got = file.ReadAt(static_cast<std::int64_t>(total), buffer.data(), buffer.size());
-    if (got == 0) break;
-    total += got;
-  }
-  return total;
+  std::vector<unsigned char> buffer(static_cast<std::size_t>(file.Size()));
+  return file.ReadAt(0, buffer.data(), buffer.size());
 }
 
 // The floor: the list's bytes read, then the same folders and files of the
@@ -325,19 +318,24 @@ void LongTexts(const fs::path& work, int& result) {
 // Each run in a process of its own, which reports its own high-water mark.
 void PeakMemory(const fs::path& work, int& result) {
   const fs::path smallList = work / "small.dat";
-  bench::WriteBenchList(smallList.string(), {100, 10, 0});
+  const auto smallBytes = bench::WriteBenchList(smallList.string(), {100, 10, 0});
   const fs::path largeList = work / "large.dat";
-  bench::WriteBenchList(largeList.string(), kTypicalShape);
+  const auto largeBytes = bench::WriteBenchList(largeList.string(), kTypicalShape);
   const int largeItems = kTypicalShape.groupCount * kTypicalShape.itemsPerGroup;
   const long idle = ChildPeakKiB("");
   const long small = PeakOfRun(work, smallList);
   const long large = PeakOfRun(work, largeList);
-  // A run holds one item at a time, but it keeps every shortcut name it has
-  // given, per folder, so that no shortcut of the run overwrites another:
-  // that, and nothing else, grows with the items.
-  std::printf("peak memory of a run: %ld KiB for 1,000 items, %ld KiB for %d items: %.0f bytes more per item "
+  // A run holds the list's bytes whole while it reads them, one item at a
+  // time, and every shortcut name it has given, per folder, so that no
+  // shortcut of the run overwrites another: those two grow with the list.
+  const double listGrowthKiB = static_cast<double>(largeBytes - smallBytes) / 1024;
+  std::printf("peak memory of a run: %ld KiB for 1,000 items (list %.0f KiB), %ld KiB for %d items (list %.0f KiB)\n",
+              small, static_cast<double>(smallBytes) / 1024, large, largeItems,
+              static_cast<double>(largeBytes) / 1024);
+  std::printf("  growth %ld KiB: the list's %.0f KiB more, held whole, and %.0f bytes more per item "
               "(the names kept to tell duplicates apart)\n",
-              small, large, largeItems, static_cast<double>(large - small) * 1024 / (largeItems - 1000));
+              large - small, listGrowthKiB,
+              (static_cast<double>(large - small) - listGrowthKiB) * 1024 / (largeItems - 1000));
   std::printf("  (the same process without a run: %ld KiB)\n", idle);
   if (idle < 0 || small < 0 || large < 0) result = 1;
   fs::remove(smallList);

@@ -39,6 +39,27 @@ class FileOpenError : public Error {
   explicit FileOpenError(const std::u16string& path) : Error("ファイル %s は開けません", path) {}
 };
 
+// A file whose size the system cannot tell.
+class FileSizeError : public Error {
+ public:
+  explicit FileSizeError(const std::u16string& path) : Error("ファイル %s の大きさを読めません", path) {}
+};
+
+// A file that cannot be read to its end: a read that failed, or fewer bytes
+// than its size said.
+class FileReadError : public Error {
+ public:
+  explicit FileReadError(const std::u16string& path) : Error("ファイル %s を読めません", path) {}
+};
+
+// A list file that is damaged: a header, record or text running past its end,
+// a record too short for its fields, or lengths that lead the scan astray.
+// Raised after everything before the damage has been yielded.
+class ListFormatError : public Error {
+ public:
+  explicit ListFormatError(const std::u16string& path) : Error("ファイル %s の形式が正しくありません", path) {}
+};
+
 // An allocation that failed.
 class OutOfMemoryError : public Error {
  public:

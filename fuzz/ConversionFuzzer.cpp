@@ -22,7 +22,6 @@
 
 #include "conversion/ConvertList.h"
 #include "conversion/FileNames.h"
-#include "listfile/ListBytes.h"
 #include "listfile/ListReader.h"
 #include "platform/Platform.h"
 #include "text/Text.h"

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the list reader as a list, straight from memory
-// through the same scanner ReadListFile uses. Malformed lists end with
-// ListFormatError; anything else that escapes, any sanitizer report, or
-// progress outside the list, is a finding. The fuzzing build gives the reader
-// a small window, so that inputs of a few kilobytes refill it many times.
+// through the scan ReadListFile runs over the file's bytes. Malformed lists
+// end with ListFormatError; anything else that escapes, any sanitizer report,
+// or progress outside the list, is a finding. The input lies in a buffer of
+// exactly its size, so a read past the list's end is a sanitizer report.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,13 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "listfile/ListBytes.h"
 #include "listfile/ListReader.h"
 
 namespace {
 
 // Touches every text the reader hands out, so that one that shows bytes
-// outside the reader's window or storage shows: its first and last bytes are
+// outside the list shows: its first and last bytes are
 // read here, in instrumented code, where the sanitizers check them against
 // the allocation they lie in; std::hash, which runs outside the instrumented
 // code, takes in the rest cheaply.

@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
             .Chunk(Chunk("\x85\x5C", {Item("z", 140)}))
             .Chunk(Chunk("\x85\x5C" "A", {Item("w", 140)}))
             .Bytes());
-  // Several kilobytes of chunks, so that the reader's window is refilled in
-  // the middle of chunks, records and texts.
+  // Several kilobytes of chunks, records and texts of many lengths and gaps
+  // between chunks, for the fuzzer to cut and splice.
   ListFileBuilder longer;
   for (int chunk = 0; chunk < 6; ++chunk) {
     std::vector<ListRecord> records;
@@ -88,6 +88,6 @@ int main(int argc, char** argv) {
     }
     longer.Chunk(Chunk("group" + std::to_string(chunk), std::move(records))).Raw("gap!");
   }
-  Write(folder, "window-crossing", longer.Bytes());
+  Write(folder, "several-chunks", longer.Bytes());
   return 0;
 }

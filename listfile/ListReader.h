@@ -30,27 +30,27 @@ class IListConsumer {
   // `item` and the bytes its texts show are valid only during the call.
   virtual void OnItem(const TItemRecord& item) = 0;
   // How far the scan is: `bytesRead` of the file's `fileBytes` lie behind it.
-  // Called after each group and item and whenever the reader has read on
-  // through the file, so also across long stretches without chunks.
+  // Called after each group and item, and once at the end.
   virtual void OnProgress(std::int64_t bytesRead, std::int64_t fileBytes) {
     static_cast<void>(bytesRead), static_cast<void>(fileBytes);
   }
 };
 
-// A list file that is damaged: a header, record or text running past its end,
-// a record too short for its fields, or lengths that lead the scan astray. Raised after everything before the
-// damage has been yielded.
-class ListFormatError : public errors::Error {
- public:
-  explicit ListFormatError(const std::u16string& path) : Error("ファイル %s の形式が正しくありません", path) {}
-};
+// The reader's format error, by the name its callers know it.
+using errors::ListFormatError;
 
-// Scans the list file at `path` once from its start and yields its groups
-// and items to `consumer`. Throws errors::FileOpenError when the file cannot
-// be opened, ListFormatError when it is malformed (also, before yielding
-// anything, when it is 2 GiB or larger), errors::OutOfMemoryError
-// when a text cannot be held; an error from the consumer ends the scan and
-// reaches the caller. The file is closed on every path. The consumer is
-// called on the caller's thread; a list longer than 256 KiB is read ahead on
-// a thread of the reader's own, which has ended when this returns.
+// Reads the list file at `path` whole, then scans it once from its start and
+// yields its groups and items to `consumer`, on the caller's thread. Before
+// anything is yielded it throws errors::FileOpenError when the file cannot be
+// opened, errors::FileSizeError when its size cannot be told,
+// ListFormatError when it is 2 GiB or larger (positions in a list are
+// 32-bit), errors::OutOfMemoryError when it cannot be held in memory, and
+// errors::FileReadError when it cannot be read to the end of that size. A
+// malformed list throws ListFormatError after what came before the damage has
+// been yielded; an error from the consumer ends the scan and reaches the
+// caller. The file is held open, unshared, until the scan has ended.
 void ReadListFile(const std::u16string& path, IListConsumer& consumer);
+
+// The same scan over a list's bytes held in memory (for tests and fuzzers),
+// with the same results and errors; `path` is the name ListFormatError gives.
+void ReadListBytes(std::string_view bytes, const std::u16string& path, IListConsumer& consumer);

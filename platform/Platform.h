@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -58,19 +59,22 @@ class ReadOnlyFile {
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
   ~ReadOnlyFile();
 
-  // The file's size in bytes. Throws Error when the system cannot tell it.
+  // The file's size in bytes. Throws FileSizeError with the path when the
+  // system cannot tell it.
   std::int64_t Size() const;
   // Reads up to `byteCount` bytes at `offset` into `buffer`; returns how many
-  // were read, fewer only at the end of the file. Throws Error on a read error.
+  // were read, fewer only at the end of the file. Throws FileReadError with
+  // the path on a read error.
   std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t byteCount) const;
 
  private:
   // Windows' INVALID_HANDLE_VALUE (not NULL), and no descriptor on posix.
   static constexpr std::intptr_t kNoHandle = -1;
-  explicit ReadOnlyFile(std::intptr_t handle) noexcept : handle_(handle) {}
+  ReadOnlyFile(std::intptr_t handle, std::u16string path) noexcept : handle_(handle), path_(std::move(path)) {}
   // Each implementation closes its own kind of handle.
   void Close() noexcept;
   std::intptr_t handle_;
+  std::u16string path_;  // as opened, for the errors to name
 };
 
 // The full path of the running executable, "\" separated. Empty only when the

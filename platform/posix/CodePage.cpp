@@ -17,7 +17,8 @@ namespace platform {
 
 namespace {
 
-// One converter per direction and thread, opened on first use.
+// One converter per direction, opened on first use (the program has one
+// thread).
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
@@ -63,7 +64,7 @@ class Converter {
 };
 
 Converter& ToAnsi() {
-  thread_local Converter converter("CP932", "UTF-16LE");
+  static Converter converter("CP932", "UTF-16LE");
   return converter;
 }
 

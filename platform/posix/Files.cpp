@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -21,20 +20,16 @@ namespace {
 // The files this process holds open for reading, by device and inode. Windows
 // refuses to replace a file that is open without sharing; posix would not, so
 // the shortcut writer asks here first (IsHeldOpen). Other processes are not
-// kept out: posix has no mandatory lock to match Windows' share mode 0.
+// kept out: posix has no mandatory lock to match Windows' share mode 0. The
+// program has one thread, which alone opens, closes and asks.
 using FileId = std::pair<dev_t, ino_t>;
-std::mutex heldMutex;
 std::vector<FileId> held;
 
-void Hold(const struct stat& info) {
-  const std::lock_guard<std::mutex> lock(heldMutex);
-  held.emplace_back(info.st_dev, info.st_ino);
-}
+void Hold(const struct stat& info) { held.emplace_back(info.st_dev, info.st_ino); }
 
 void Release(int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return;
-  const std::lock_guard<std::mutex> lock(heldMutex);
   const auto at = std::find(held.begin(), held.end(), FileId(info.st_dev, info.st_ino));
   if (at != held.end()) held.erase(at);
 }
@@ -43,7 +38,6 @@ void Release(int fd) {
 bool IsHeldOpen(const std::string& nativePath) {
   struct stat info {};
   if (::stat(nativePath.c_str(), &info) != 0) return false;
-  const std::lock_guard<std::mutex> lock(heldMutex);
   return std::find(held.begin(), held.end(), FileId(info.st_dev, info.st_ino)) != held.end();
 }
 
@@ -58,7 +52,7 @@ ReadOnlyFile ReadOnlyFile::Open(const std::u16string& path) {
     throw errors::FileOpenError(path);
   }
   Hold(info);
-  return ReadOnlyFile(fd);
+  return ReadOnlyFile(fd, path);
 }
 
 void ReadOnlyFile::Close() noexcept {
@@ -70,7 +64,7 @@ void ReadOnlyFile::Close() noexcept {
 
 std::int64_t ReadOnlyFile::Size() const {
   struct stat info {};
-  if (::fstat(static_cast<int>(handle_), &info) != 0) throw errors::Error("ファイルの大きさを読めません");
+  if (::fstat(static_cast<int>(handle_), &info) != 0) throw errors::FileSizeError(path_);
   return static_cast<std::int64_t>(info.st_size);
 }
 
@@ -82,7 +76,7 @@ std::size_t ReadOnlyFile::ReadAt(std::int64_t offset, void* buffer, std::size_t 
                                 static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw errors::Error("ファイルを読めません");
+      throw errors::FileReadError(path_);
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);

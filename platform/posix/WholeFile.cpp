@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -59,13 +58,13 @@ bool WriteAll(int fd, const std::string& bytes) {
 // beside it, which then replaces `path` in one step. A failure leaves an
 // existing file at `path` as it was and no temporary file behind.
 bool ReplaceFile(const std::string& path, const std::string& bytes) {
-  static std::atomic<unsigned> counter{0};
+  static unsigned counter = 0;  // the program has one thread
   const auto slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
     // A short name of its own, so a long shortcut name cannot make it too long.
     const std::string temporary = folder + ".qav2lnk-" + std::to_string(::getpid()) + "-" +
-                                  std::to_string(counter.fetch_add(1)) + ".tmp";
+                                  std::to_string(counter++) + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;

@@ -22,7 +22,7 @@ ReadOnlyFile ReadOnlyFile::Open(const std::u16string& path) {
   HANDLE file = CreateFileW(Wide(path), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw errors::FileOpenError(path);
-  return ReadOnlyFile(reinterpret_cast<std::intptr_t>(file));
+  return ReadOnlyFile(reinterpret_cast<std::intptr_t>(file), path);
 }
 
 void ReadOnlyFile::Close() noexcept {
@@ -32,7 +32,7 @@ void ReadOnlyFile::Close() noexcept {
 
 std::int64_t ReadOnlyFile::Size() const {
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(AsHandle(handle_), &size)) throw errors::Error("ファイルの大きさを読めません");
+  if (!GetFileSizeEx(AsHandle(handle_), &size)) throw errors::FileSizeError(path_);
   return size.QuadPart;
 }
 
@@ -42,11 +42,11 @@ std::size_t ReadOnlyFile::ReadAt(std::int64_t offset, void* buffer, std::size_t 
   while (done < byteCount) {
     LARGE_INTEGER at{};
     at.QuadPart = offset + static_cast<std::int64_t>(done);
-    if (!SetFilePointerEx(AsHandle(handle_), at, nullptr, FILE_BEGIN)) throw errors::Error("ファイルを読めません");
+    if (!SetFilePointerEx(AsHandle(handle_), at, nullptr, FILE_BEGIN)) throw errors::FileReadError(path_);
     const std::size_t left = byteCount - done;
     const DWORD want = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
     DWORD got = 0;
-    if (!ReadFile(AsHandle(handle_), out + done, want, &got, nullptr)) throw errors::Error("ファイルを読めません");
+    if (!ReadFile(AsHandle(handle_), out + done, want, &got, nullptr)) throw errors::FileReadError(path_);
     if (got == 0) break;
     done += got;
   }

@@ -4,6 +4,9 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "errors/Error.h"
 #include "platform/Platform.h"
 #include "text/Text.h"
+#include "tests/listfile/AllocationLimit.h"
 #include "tests/listfile/RecordingConsumer.h"
 #include "tests/support/CaseNames.h"
 #include "listbuilder/ListFileBuilder.h"
@@ -247,7 +251,7 @@ TEST(ListReader, KeepsShiftJisBytesUnchanged) {
                                                                        path + "|\x90\xE0\x96\xBE|0|0|0"}));
 }
 
-TEST(ListReader, ReadsTextsLongerThanItsWindow) {
+TEST(ListReader, ReadsLongTexts) {
   const std::string longName(200000, 'L');
   const std::string longPath(70000, 'P');
   const ListRecord record = MakeListRecord(longName, longPath);
@@ -331,10 +335,9 @@ TEST(ListReader, RefusesFilesOfTwoGibibytesOrMore) {
   EXPECT_TRUE(consumer.events.empty()) << "nothing is yielded from a file too large for a list";
 }
 
-// Progress as the reader reports it: never backwards, never past the file,
-// ending at its size; between, it moves on with the items and across a long
-// stretch of data without chunks.
-TEST(ListReader, ReportsProgressThroughTheFile) {
+// Progress as the reader reports it: after each group's header, after each
+// item and once at the end, with the file's size each time.
+TEST(ListReader, ReportsProgressAfterEachGroupAndItem) {
   class ProgressLog final : public listfiletest::RecordingConsumer {
    public:
     void OnProgress(std::int64_t bytesRead, std::int64_t fileBytes) override {
@@ -344,23 +347,69 @@ TEST(ListReader, ReportsProgressThroughTheFile) {
   };
   ListFileBuilder list;
   list.Chunk(Group("a", {BareItem("1"), BareItem("2")})).Raw(std::string(1100000, 'x')).Chunk(Group("b", {BareItem("3")}));
+  list.Raw("tail");
   testsupport::TempFolder folder;
   const std::u16string path = folder.Path() + u"\\qav.dat";
   testsupport::WriteFileBytes(path, list.Bytes());
   ProgressLog consumer;
   ReadListFile(path, consumer);
   const auto size = static_cast<std::int64_t>(list.Size());
-  ASSERT_FALSE(consumer.reports.empty());
-  std::int64_t previous = 0;
-  std::size_t distinct = 0;
-  for (const auto& [bytesRead, fileBytes] : consumer.reports) {
-    EXPECT_EQ(fileBytes, size);
-    EXPECT_GE(bytesRead, previous);
-    EXPECT_LE(bytesRead, size);
-    if (bytesRead != previous) ++distinct;
-    previous = bytesRead;
+  const auto at = [&](std::size_t offset) { return std::make_pair(static_cast<std::int64_t>(offset), size); };
+  const auto& first = list.Chunks()[0];
+  const auto& second = list.Chunks()[1];
+  EXPECT_EQ(consumer.reports, (std::vector<std::pair<std::int64_t, std::int64_t>>{
+                                  at(first.headerEnd), at(first.records[0].end), at(first.records[1].end),
+                                  at(second.headerEnd), at(second.records[0].end), at(list.Size())}));
+}
+
+// The size, the allocation and the read all come before anything is
+// yielded: a list that cannot be held or read ends with its error and
+// nothing of it converted.
+TEST(ListReader, ALargeListThatCannotBeHeldEndsWithOutOfMemoryBeforeAnything) {
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.Path() + u"\\qav.dat";
+  ListFileBuilder list;
+  list.Chunk(Group("a", {BareItem("1")})).Raw(std::string(1 << 20, 'x'));
+  testsupport::WriteFileBytes(path, list.Bytes());
+  listfiletest::RecordingConsumer consumer;
+  try {
+    const listfiletest::LargeAllocationsFail limit(list.Size());
+    ReadListFile(path, consumer);
+    FAIL() << "read a list that could not be held";
+  } catch (const errors::OutOfMemoryError& error) {
+    EXPECT_EQ(error.Message(), u"メモリが足りません");
   }
-  EXPECT_EQ(consumer.reports.back().first, size);
-  // Two items of the first chunk, four blocks of the stretch, the last chunk.
-  EXPECT_GE(distinct, 6u);
+  EXPECT_TRUE(consumer.events.empty());
+  EXPECT_NO_THROW(platform::ReadOnlyFile::Open(path)) << "the file is closed";
+  // Without the limit the same list reads.
+  ReadListFile(path, consumer);
+  EXPECT_EQ(consumer.events, (Events{"G:_static", ExpectedItemEvent(BareItem("1"))}));
+}
+
+// A file that holds fewer bytes than its size says, as one that has shrunk
+// since its size was taken: the system's own files (sysfs) are such files.
+TEST(ListReader, AFileShorterThanItsSizeEndsWithTheReadErrorNamingIt) {
+  std::u16string path;
+  for (const char* candidate : {"/sys/kernel/uevent_seqnum", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    const std::u16string candidatePath = testsupport::ProgramPathOfHostPath(candidate);
+    const std::filesystem::path fileSystemPath = testsupport::FileSystemPathOf(candidatePath);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(fileSystemPath, error);
+    std::ifstream in(fileSystemPath, std::ios::binary);
+    const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!error && !held.empty() && held.size() < size) {
+      path = candidatePath;
+      break;
+    }
+  }
+  if (path.empty()) GTEST_SKIP() << "no file here holds fewer bytes than its size says";
+  listfiletest::RecordingConsumer consumer;
+  try {
+    ReadListFile(path, consumer);
+    FAIL() << "took a file shorter than its size";
+  } catch (const errors::FileReadError& error) {
+    EXPECT_EQ(error.Argument(), path);
+    EXPECT_EQ(error.Message(), u"ファイル " + path + u" を読めません");
+  }
+  EXPECT_TRUE(consumer.events.empty());
 }

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "listfile/ListBytes.h"
 #include "tests/support/TempFolder.h"
 
 namespace listfiletest {

@@ -1,6 +1,7 @@
-// The reader takes the list in blocks of 256 KiB. Whatever of a chunk,
-// a record or a text lies across the window's edge must read as it does
-// anywhere else: each case is moved across offset 262,144 one byte at a time.
+// A chunk, a record or a text reads the same wherever it lies in the file:
+// each case is moved on one byte at a time over two words, so that its
+// fields start at every position within a word, and read from the file and
+// from memory.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ namespace {
 
 using Events = std::vector<std::string>;
 
-constexpr std::size_t kWindowBytes = 256 * 1024;
+// Two words: every position within a word, and a step past it.
+constexpr std::size_t kShiftBytes = 8;
 const std::string kJapanese = "\x83\x81\x83\x82\x92\xA0";  // メモ帳
 
 // An item with every field set: an icon file, numbers and the flag too.
@@ -47,14 +49,14 @@ ListFileBuilder ListWithLead(std::size_t paddingBytes, const ListChunk& subject)
   return list;
 }
 
-struct StraddleCase {
+struct SubjectCase {
   std::string label;
   ListChunk subject;
 };
 
-std::vector<StraddleCase> StraddleCases() {
-  std::vector<StraddleCase> cases;
-  cases.push_back({"a chunk with items", Group("window", {Item("a", 3), Item(kJapanese, 0), Item("c", 21)})});
+std::vector<SubjectCase> SubjectCases() {
+  std::vector<SubjectCase> cases;
+  cases.push_back({"a chunk with items", Group("moved", {Item("a", 3), Item(kJapanese, 0), Item("c", 21)})});
   // Its padding keeps the chunk above 300 bytes, so that its record is read.
   cases.push_back({"a record", Group("r", {Item(kJapanese + "\x95\x5C\x8E\xA6", 120)})});
   ListRecord longText = Item("long", 2);
@@ -64,49 +66,45 @@ std::vector<StraddleCase> StraddleCases() {
 }
 
 // Shown in test lists by what it is, not as bytes.
-void PrintTo(const StraddleCase& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const SubjectCase& c, std::ostream* out) { *out << c.label; }
 
 // A chunk, a record or a text.
-class ListReaderWindowEdge : public testing::TestWithParam<StraddleCase> {};
+class ListReaderOffsets : public testing::TestWithParam<SubjectCase> {};
 
-TEST_P(ListReaderWindowEdge, ReadsTheSameAtEveryPositionAcrossIt) {
-  const StraddleCase& testCase = GetParam();
-  const ListFileBuilder unshifted = ListWithLead(140, testCase.subject);
-  Events expected = {"G:_static", ExpectedItemEvent(Item("lead", 140)), GroupEvent(testCase.subject.name.bytes)};
+TEST_P(ListReaderOffsets, ReadTheSameWhereverTheyLie) {
+  const SubjectCase& testCase = GetParam();
+  Events expected = {"G:_static", "", GroupEvent(testCase.subject.name.bytes)};
   for (const ListRecord& record : testCase.subject.records) expected.push_back(ExpectedItemEvent(record));
-  const auto fromFile = ScanBytes(unshifted.Bytes());
-  ASSERT_FALSE(fromFile.formatError);
-  ASSERT_EQ(fromFile.events, expected);
-
-  const ListFileBuilder withoutPadding = ListWithLead(0, testCase.subject);
-  const std::size_t subjectStart = withoutPadding.Chunks()[1].tag;
-  const std::size_t subjectBytes = withoutPadding.Chunks()[1].end - subjectStart;
-  // `inside` bytes of the subject lie before the window's edge.
-  for (std::size_t inside = 0; inside <= subjectBytes; ++inside) {
-    const ListFileBuilder shifted = ListWithLead(kWindowBytes - inside - subjectStart, testCase.subject);
-    ASSERT_EQ(shifted.Chunks()[1].tag + inside, kWindowBytes);
-    SCOPED_TRACE(std::to_string(inside) + " bytes of it before the edge");
-    const auto result = ScanMemory(shifted.Bytes());
-    ASSERT_FALSE(result.formatError);
-    ASSERT_EQ(result.events, expected);
+  for (std::size_t shift = 0; shift < kShiftBytes; ++shift) {
+    SCOPED_TRACE(testing::Message() << "moved on by " << shift << " bytes");
+    const ListFileBuilder shifted = ListWithLead(140 + shift, testCase.subject);
+    ASSERT_EQ(shifted.Chunks()[1].tag, ListWithLead(140, testCase.subject).Chunks()[1].tag + shift);
+    expected[1] = ExpectedItemEvent(Item("lead", 140 + shift));
+    const auto fromFile = ScanBytes(shifted.Bytes());
+    const auto fromMemory = ScanMemory(shifted.Bytes());
+    ASSERT_FALSE(fromFile.formatError);
+    ASSERT_FALSE(fromMemory.formatError);
+    ASSERT_EQ(fromFile.events, expected);
+    ASSERT_EQ(fromMemory.events, expected);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ListReaderWindow, ListReaderWindowEdge, testing::ValuesIn(StraddleCases()),
+INSTANTIATE_TEST_SUITE_P(ListReaderOffsets, ListReaderOffsets, testing::ValuesIn(SubjectCases()),
                          testsupport::LabelName());
 
 }  // namespace
 
-TEST(ListReaderWindow, MemoryAndFileReadTheSameDamagedList) {
+TEST(ListReaderOffsets, MemoryAndFileReadTheSameDamagedList) {
   // A list whose second record is cut: both sources yield the same events and
-  // the same error, here with the cut beyond the first window.
-  ListFileBuilder list = ListWithLead(kWindowBytes, Group("g", {Item("a", 5), Item("b", 5)}));
+  // the same error, here with the cut beyond the first megabyte.
+  constexpr std::size_t kLeadBytes = 1 << 20;
+  ListFileBuilder list = ListWithLead(kLeadBytes, Group("g", {Item("a", 5), Item("b", 5)}));
   const std::string cut = list.Bytes().substr(0, list.Chunks()[1].records[1].fieldsEnd - 3);
   const auto fromFile = ScanBytes(cut);
   const auto fromMemory = ScanMemory(cut);
   EXPECT_TRUE(fromFile.formatError);
   EXPECT_TRUE(fromMemory.formatError);
   EXPECT_EQ(fromMemory.events, fromFile.events);
-  EXPECT_EQ(fromMemory.events, (Events{"G:_static", ExpectedItemEvent(Item("lead", kWindowBytes)), "G:g",
+  EXPECT_EQ(fromMemory.events, (Events{"G:_static", ExpectedItemEvent(Item("lead", kLeadBytes)), "G:g",
                                        ExpectedItemEvent(Item("a", 5))}));
 }
