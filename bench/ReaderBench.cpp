@@ -2,7 +2,9 @@
 // about 1 MB, 10 MB and 100 MB and on one of 10 MB whose items carry 10 KB
 // arguments:
 //   - the reader's time per megabyte of list (the file in the system's cache,
-//     the median of several reads, each of the whole file to its last item);
+//     the median of several reads, each of the whole file to its last item,
+//     each in a process of its own and timed there around the call: a run
+//     reads its list once, into memory fresh from the system);
 //   - its share of a whole run over the same list: the reader's time against
 //     the run's, which reads the list, makes the folders and saves a shortcut
 //     per item;
@@ -10,6 +12,8 @@
 //     of its own that reports its own high-water mark (VmHWM).
 //
 //   list-reader-bench                 all of the above
+//   list-reader-bench --read LIST     one read of LIST; prints the items it
+//                                     yielded and the seconds it took
 //   list-reader-bench --run LIST OUT  one run of LIST into OUT; prints this
 //                                     process's peak memory in KiB
 //   list-reader-bench --run           the same without a run
@@ -79,17 +83,34 @@ int PeakMemoryRun(int argc, char** argv) {
   return 0;
 }
 
+int ReadOnce(const char* list) {
+  CountingConsumer consumer;
+  const auto start = Clock::now();
+  ReadListFile(bench::ProgramPathOf(list), consumer);
+  const double seconds = SecondsSince(start);
+  std::printf("%llu %.9f\n", static_cast<unsigned long long>(consumer.items), seconds);
+  return 0;
+}
+
+// What this program prints when run with `arguments`, or nothing when it fails.
+std::string ChildOutput(std::vector<fs::path> arguments) {
+  arguments.insert(arguments.begin(), fs::read_symlink("/proc/self/exe"));
+  std::string command;
+  for (const fs::path& argument : arguments) command.append("'").append(argument.string()).append("' ");
+  FILE* child = ::popen(command.c_str(), "r");
+  if (child == nullptr) return {};
+  std::string output;
+  char buffer[256];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, child)) > 0;) output.append(buffer, got);
+  return ::pclose(child) == 0 ? output : std::string();
+}
+
 // The peak memory of this program run with --run and `paths`, as the child
 // reports it; -1 when it fails.
 long ChildPeakKiB(std::vector<fs::path> paths) {
-  paths.insert(paths.begin(), {fs::read_symlink("/proc/self/exe"), "--run"});
-  std::string command;
-  for (const fs::path& argument : paths) command.append("'").append(argument.string()).append("' ");
-  FILE* child = ::popen(command.c_str(), "r");
-  if (child == nullptr) return -1;
+  paths.insert(paths.begin(), "--run");
   long kib = -1;
-  if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
-  return ::pclose(child) == 0 ? kib : -1;
+  return std::sscanf(ChildOutput(std::move(paths)).c_str(), "%ld", &kib) == 1 ? kib : -1;
 }
 
 struct BenchCase {
@@ -99,18 +120,18 @@ struct BenchCase {
   int runRounds;
 };
 
-// Reads `list` `rounds` times; the median seconds of one read. Zero when a
-// read yields other than `items` items.
+// Reads `list` `rounds` times, each in a process of its own; the median
+// seconds of one read. Zero when a read fails or yields other than the same
+// items each time (given back in `items`).
 double TimeReads(const fs::path& list, int rounds, std::uint64_t& items) {
-  const std::u16string path = bench::ProgramPathOf(list);
   std::vector<double> seconds;
   for (int round = 0; round < rounds; ++round) {
-    CountingConsumer consumer;
-    const auto start = Clock::now();
-    ReadListFile(path, consumer);
-    seconds.push_back(SecondsSince(start));
-    if (round > 0 && consumer.items != items) return 0;
-    items = consumer.items;
+    unsigned long long yielded = 0;
+    double taken = 0;
+    if (std::sscanf(ChildOutput({"--read", list}).c_str(), "%llu %lf", &yielded, &taken) != 2) return 0;
+    if (round > 0 && yielded != items) return 0;
+    items = yielded;
+    seconds.push_back(taken);
   }
   return Median(seconds);
 }
@@ -150,8 +171,8 @@ void Measure(const fs::path& work, const BenchCase& benchCase, long idleKiB, int
     return;
   }
   std::printf("%s: %.1f MB, %llu items\n", benchCase.label, megabytes, static_cast<unsigned long long>(items));
-  std::printf("  reader: %.3f ms per MB (%.2f ms for the list, median of %d reads)\n", read * 1e3 / megabytes,
-              read * 1e3, benchCase.readRounds);
+  std::printf("  reader: %.3f ms per MB (%.2f ms for the list, median of %d reads, each in a process of its own)\n",
+              read * 1e3 / megabytes, read * 1e3, benchCase.readRounds);
   if (benchCase.runRounds > 0) {
     const double run = TimeRuns(work, list, benchCase.runRounds, items, result);
     std::printf("  run: %.3f s (median of %d); the reader's share of it: %.3f%%\n", run, benchCase.runRounds,
@@ -171,6 +192,7 @@ void Measure(const fs::path& work, const BenchCase& benchCase, long idleKiB, int
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "--run") return PeakMemoryRun(argc, argv);
+  if (argc == 3 && std::string(argv[1]) == "--read") return ReadOnce(argv[2]);
 
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
   const fs::path work = fs::temp_directory_path() / ("qav2lnk-reader-bench-" + std::to_string(::getpid()));

@@ -39,11 +39,6 @@ class ByteSpan {
     return bytes == nullptr ? 0 : I32LEAt(bytes);
   }
 
-  std::uint8_t ReadU8() {
-    const unsigned char* const bytes = ReadBytes(1);
-    return bytes == nullptr ? 0 : bytes[0];
-  }
-
   // The 32-bit little-endian two's-complement integer at `bytes`.
   static std::int32_t I32LEAt(const unsigned char* bytes) {
     const std::uint32_t value = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |

@@ -16,7 +16,9 @@ const unsigned char kBytes[] = {0x01, 0x02, 0x03, 0x84, 0xFF, 0x10, 0x20};
 TEST(ListByteSpan, ReadsLittleEndianValuesInOrder) {
   ByteSpan bytes(kBytes, sizeof kBytes);
   EXPECT_EQ(bytes.ReadI32LE(), static_cast<std::int32_t>(0x84030201u));
-  EXPECT_EQ(bytes.ReadU8(), 0xFF);
+  const unsigned char* const flag = bytes.ReadBytes(1);
+  ASSERT_NE(flag, nullptr);
+  EXPECT_EQ(*flag, 0xFF);
   EXPECT_EQ(bytes.Remaining(), 2u);
   const unsigned char* const rest = bytes.ReadBytes(2);
   ASSERT_EQ(rest, kBytes + 5);
@@ -30,8 +32,7 @@ TEST(ListByteSpan, ReadBeyondTheEndFailsAndLaterReadsFailToo) {
   EXPECT_EQ(bytes.ReadI32LE(), 0);  // 3 bytes remain, 4 are needed
   EXPECT_TRUE(bytes.Failed());
   EXPECT_EQ(bytes.Remaining(), 0u);
-  // The byte that was left before the failed read is not handed out after it.
-  EXPECT_EQ(bytes.ReadU8(), 0);
+  // The bytes that were left before the failed read are not handed out after it.
   EXPECT_EQ(bytes.ReadBytes(1), nullptr);
   EXPECT_TRUE(bytes.Failed());
 }
@@ -59,7 +60,7 @@ TEST(ListByteSpan, FirstIsAShorterViewAndLeavesTheSpanAsItWas) {
   ByteSpan head = bytes.First(4);
   EXPECT_EQ(head.Remaining(), 4u);
   EXPECT_EQ(head.ReadI32LE(), static_cast<std::int32_t>(0x84030201u));
-  EXPECT_EQ(head.ReadU8(), 0);
+  EXPECT_EQ(head.ReadBytes(1), nullptr);
   EXPECT_TRUE(head.Failed());
   EXPECT_FALSE(bytes.Failed());
   EXPECT_EQ(bytes.Remaining(), sizeof kBytes);

@@ -346,8 +346,8 @@ TEST(ListReader, ReportsProgressAfterEachGroupAndItem) {
     std::vector<std::pair<std::int64_t, std::int64_t>> reports;
   };
   ListFileBuilder list;
-  list.Chunk(Group("a", {BareItem("1"), BareItem("2")})).Raw(std::string(1100000, 'x')).Chunk(Group("b", {BareItem("3")}));
-  list.Raw("tail");
+  list.Chunk(Group("a", {BareItem("1"), BareItem("2")})).Raw(std::string(1100000, 'x'));
+  list.Chunk(Group("b", {BareItem("3")})).Raw("tail");
   testsupport::TempFolder folder;
   const std::u16string path = folder.Path() + u"\\qav.dat";
   testsupport::WriteFileBytes(path, list.Bytes());
