@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/Text.h"
+
 namespace platform {
 
 // ---- The ANSI code page ---------------------------------------------------
@@ -32,9 +34,9 @@ bool IsLeadByte(unsigned char byte);
 // character becomes U+30FB, never two characters (so a 0x5C second byte never
 // turns into a "\"). Never fails; empty in, empty out. posix: the same
 // conversion, built to match Windows' table byte for byte.
-std::u16string AnsiToUtf16(std::string_view ansi);
+std::u16string AnsiToUtf16(text::AnsiView ansi);
 // UTF-16 to ANSI bytes; characters the code page lacks become "?". Never fails.
-std::string Utf16ToAnsi(std::u16string_view utf16);
+text::AnsiText Utf16ToAnsi(std::u16string_view utf16);
 
 // ---- Files and folders ----------------------------------------------------
 

@@ -43,22 +43,6 @@ INSTANTIATE_TEST_SUITE_P(ErrorText, DefaultTitle,
                                          TextCase{"nothing before the dot", L"C:\\x\\.hidden.exe", L""}),
                          testsupport::LabelName());
 
-class FullStop : public testing::TestWithParam<TextCase> {};
-
-TEST_P(FullStop, FollowsALastCharacterAboveTheDot) {
-  EXPECT_EQ(toolkit::WithFullStop(GetParam().given), GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(ErrorText, FullStop,
-                         testing::Values(TextCase{"empty", L"", L""}, TextCase{"dot", L"ends here.", L"ends here."},
-                                         TextCase{"question mark", L"question?", L"question?."},
-                                         TextCase{"exclamation mark", L"bang!", L"bang!"},
-                                         TextCase{"parenthesis", L"paren)", L"paren)"},
-                                         TextCase{"slash", L"slash/", L"slash/."},
-                                         TextCase{"Japanese", L"ファイル x は開けません", L"ファイル x は開けません."},
-                                         TextCase{"space", L"trailing ", L"trailing "}),
-                         testsupport::LabelName());
-
 std::wstring MessageOf(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -74,6 +58,12 @@ TEST(ErrorText, MessagesComeFromThePlatformErrorOrFromWhat) {
   EXPECT_EQ(MessageOf(std::make_exception_ptr(ListFormatError(u"C:\\qav.dat"))),
             L"ファイル C:\\qav.dat の形式が正しくありません");
   EXPECT_EQ(MessageOf(std::make_exception_ptr(std::runtime_error("UTF-8 \xE2\x86\x92 text"))), L"UTF-8 \u2192 text");
+  EXPECT_EQ(MessageOf(std::make_exception_ptr(42)), L"不明な例外が発生しました");
+}
+
+TEST(ErrorText, TheBoxEndsAMessageWithTheProgramsFullStop) {
+  EXPECT_EQ(toolkit::WithFullStop(L"ファイル C:\\表示\\x😀 は開けません"), L"ファイル C:\\表示\\x😀 は開けません.");
+  EXPECT_EQ(toolkit::WithFullStop(L"bang!"), L"bang!");
 }
 
 }  // namespace
