@@ -11,11 +11,14 @@
 #include "listfile/ListReader.h"
 #include "errors/Error.h"
 #include "tests/support/CaseNames.h"
+#include "text/Text.h"
+#include "text/Wide.h"
 #include "toolkit/ErrorText.h"
 
 namespace {
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+// For failure messages: gtest prints UTF-8.
+std::string Utf8(const std::wstring& wide) { return text::Utf16ToUtf8(text::FromWide(wide)); }
 
 // A case of the error box's texts: what goes in and what is shown.
 struct TextCase {
@@ -77,7 +80,7 @@ TEST(ErrorText, SystemErrorsShowTheSystemsWideText) {
   const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                       ERROR_FILE_NOT_FOUND, 0, expected, 512, nullptr);
   ASSERT_GT(length, 0u);
-  EXPECT_EQ(message.rfind(L"CreateWindowEx: ", 0), 0u) << Narrow(message);
+  EXPECT_EQ(message.rfind(L"CreateWindowEx: ", 0), 0u) << Utf8(message);
   EXPECT_EQ(message.find(L'\uFFFD'), std::wstring::npos);
   EXPECT_NE(std::wstring(expected, length).find(message.substr(16)), std::wstring::npos);
 }
