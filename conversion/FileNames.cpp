@@ -137,7 +137,6 @@ void TShortcutNames::EnterFolder(text::AnsiView safeFolderName) {
 }
 
 text::AnsiText TShortcutNames::NameFor(const TItemRecord& item) {
-  if (folder_ == nullptr) EnterFolder({});  // items before any group: the root's names
   const text::AnsiText baseName =
       SafeBaseName(ChooseBaseName(item, preference_), kMaxNameUnits - kLinkExtension.size());
   text::AnsiText name = baseName + text::AnsiText(kLinkExtension);

@@ -69,12 +69,13 @@ class TShortcutNames {
   // it; groups of the same folder name share its names.
   void EnterFolder(text::AnsiView safeFolderName);
 
-  // The file name of `item`'s shortcut in the current folder: its base name
-  // (ChooseBaseName) made safe (SafeBaseName) with room for ".lnk", then
-  // ".lnk"; where the run has given that name in the folder already (compared
-  // as Windows compares file names), the base, cut shorter where the number
-  // needs the room, then " (N)" and ".lnk", with the lowest N from 2 that the
-  // run has not given there. At most kMaxNameUnits UTF-16 units.
+  // The file name of `item`'s shortcut in the folder entered last (the reader
+  // yields a group before its items): its base name (ChooseBaseName) made
+  // safe (SafeBaseName) with room for ".lnk", then ".lnk"; where the run has
+  // given that name in the folder already (compared as Windows compares file
+  // names), the base, cut shorter where the number needs the room, then
+  // " (N)" and ".lnk", with the lowest N from 2 that the run has not given
+  // there. At most kMaxNameUnits UTF-16 units, and never a zero byte.
   text::AnsiText NameFor(const TItemRecord& item);
 
  private:
