@@ -36,6 +36,8 @@ class ListConverter final : public IListConsumer {
     // An existing folder is not an error; one that cannot be made shows in
     // the saves of its shortcuts, which then fail and are counted.
     platform::CreateFolder(spec_.LinkFolder);
+    // A run that was killed in the middle of a save left its temporary file.
+    platform::RemoveLeftoverSaves(spec_.LinkFolder);
   }
 
   void OnItem(const TItemRecord& item) override {
