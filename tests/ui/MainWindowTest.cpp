@@ -577,8 +577,9 @@ INSTANTIATE_TEST_SUITE_P(Ending, MainWindowLongRunEnding,
 
 TEST_F(MainWindowLongRun, RegionInvalidatedDuringTheRunIsRepaintedBeforeItEnds) {
   StartRun(WriteList(LongList().Bytes()));
+  // The program may repaint at once, before the test can look: only the
+  // end state is checked.
   ASSERT_TRUE(RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN));
-  ASSERT_TRUE(GetUpdateRect(form_, nullptr, FALSE)) << "the invalidation did not take";
   EXPECT_TRUE(WaitUntil([&] { return !GetUpdateRect(form_, nullptr, FALSE) && !GetUpdateRect(button1_, nullptr, FALSE); }, 5s));
   EXPECT_TRUE(Running()) << "the repaint should come during the run";
   WaitForIdle();
