@@ -2,7 +2,7 @@
 // build, with the shell's own link object and a real window): converting a
 // list of 400 items with no progress callback, against the same run through
 // the window's own long-run step (TLongRun on the program's main form:
-// disabled form, caption, taskbar, messages every 50 ms). The two take turns
+// controls disabled, caption, taskbar, messages every 50 ms). The two take turns
 // at going first; the medians are compared. Needs an X display: run it as
 //
 //   tests/support/run-under-xvfb build/win32/bench-prefix build/win32/bench/wine-progress-bench.exe
