@@ -18,6 +18,14 @@ TEST(Error, FileOpenErrorNamesThePath) {
   EXPECT_EQ(error.Argument(), u"C:\\表\\café\\한글😀.dat");
 }
 
+TEST(Error, SizeReadAndFormatErrorsNameThePath) {
+  const std::u16string path = u"C:\\表\\한글😀.dat";
+  EXPECT_EQ(errors::FileSizeError(path).Message(), u"ファイル C:\\表\\한글😀.dat の大きさを読めません");
+  EXPECT_EQ(errors::FileReadError(path).Message(), u"ファイル C:\\表\\한글😀.dat を読めません");
+  EXPECT_EQ(errors::ListFormatError(path).Message(), u"ファイル C:\\表\\한글😀.dat の形式が正しくありません");
+  EXPECT_EQ(errors::FileReadError(path).Argument(), path);
+}
+
 TEST(Error, FixedMessages) {
   EXPECT_EQ(errors::OutOfMemoryError().Message(), u"メモリが足りません");
   EXPECT_EQ(errors::InterfaceNotSupportedError().Message(), u"Interface はサポートされていません");
