@@ -320,7 +320,8 @@ def check_archive(zip_bytes, version, expected):
     date_time = (year, month, day, hour, minute, second - second % 2)
     for info in archive.infolist():
         if info.date_time != date_time:
-            problems.append(f"{info.filename}: dated {info.date_time}, not {date_time} as its commit")
+            problems.append(f"{info.filename}: dated {info.date_time}, not {date_time} as its commit "
+                            "(a build from before the last commit?)")
     return (problems + check_exe(archive.read("qav2lnk.exe"), version, expected.copyright)
             + check_readme(archive.read("readme.txt"), version, expected.licence))
 
