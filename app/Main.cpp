@@ -1,11 +1,45 @@
 // The program's entry: the application (with the main thread's COM apartment),
-// the main window, the message loop.
+// the main window, the message loop. Paths on the command line (what Explorer
+// passes for files dropped onto the program's icon or sent to it) are lists
+// to convert once the window is up.
 
 #include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
 
 #include "toolkit/Application.h"
 #include "ui/MainForm.h"
 #include "ui/Resources.h"
+
+namespace {
+
+// The command line's arguments after the program's own path, each made a
+// full path now: a run makes the program's folder the current one, against
+// which a relative path would then be taken.
+std::vector<std::wstring> ListPathsOnTheCommandLine() {
+  std::vector<std::wstring> paths;
+  int count = 0;
+  LPWSTR* const arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (arguments == nullptr) return paths;
+  for (int i = 1; i < count; ++i) {
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD length = GetFullPathNameW(arguments[i], static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length >= full.size()) {
+      full.resize(length);
+      length = GetFullPathNameW(arguments[i], static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    // A path the system cannot make full goes as it is, to fail in the run's open.
+    if (length == 0 || length >= full.size()) full = arguments[i];
+    else full.resize(length);
+    if (!full.empty()) paths.push_back(std::move(full));
+  }
+  LocalFree(arguments);
+  return paths;
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int /*show*/) {
   // The apartment is the application's first member and its last to go:
@@ -13,6 +47,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
   toolkit::TApplication application(instance, IDI_MAINICON);
   try {
     TForm1 form1(application);
+    form1.ConvertOnShow(ListPathsOnTheCommandLine());
     application.Run(form1);
   } catch (...) {
     // Creating the window failed: nothing to run, but say why.

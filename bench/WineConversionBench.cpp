@@ -23,6 +23,7 @@
 #include "conversion/ConvertList.h"
 #include "listfile/ListReader.h"
 #include "platform/Platform.h"
+#include "text/Wide.h"
 
 namespace {
 
@@ -35,10 +36,22 @@ constexpr int kItemsPerGroup = 100;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// What of an item the conversion hands the shell link object, copied: the
+// reader's texts last only during its call.
+struct ItemFields {
+  std::string Target;
+  std::string Arguments;
+  std::string WorkDir;
+  std::string IconFile;
+  int IconIndex = 0;
+  bool HasIcon = false;
+  int ShowMode = 0;
+};
+
 // The shortcuts a conversion would write, gathered from the list beforehand.
 struct PlannedShortcut {
   std::string folder;
-  TShortcutSpec fields;  // the texts copied: the reader's last only during its call
+  ItemFields fields;
   std::wstring path;
 };
 
@@ -48,10 +61,10 @@ class Planner final : public IListConsumer {
   void OnGroup(const std::string& folderName) override { folder_ = root_ + "\\" + folderName; }
   void OnItem(const TItemRecord& item) override {
     const std::string path = folder_ + "\\" + std::string(item.Description) + ".lnk";
-    const std::u16string wide = platform::AnsiToUtf16(path);
-    TShortcutSpec fields;
-    TakeItemFields(item, fields);
-    shortcuts.push_back({folder_, std::move(fields), std::wstring(wide.begin(), wide.end())});
+    const ItemFields fields{std::string(item.Path),     std::string(item.Params), std::string(item.WorkDir),
+                            std::string(item.IconFile), item.IconIndex,           item.IconFlag == 1,
+                            item.ShowMode};
+    shortcuts.push_back({folder_, fields, text::ToWide(platform::AnsiToUtf16(path))});
   }
   std::vector<PlannedShortcut> shortcuts;
 
@@ -84,7 +97,7 @@ void WriteFloor(const std::vector<PlannedShortcut>& shortcuts) {
       std::fprintf(stderr, "no shell link object\n");
       std::exit(1);
     }
-    const TShortcutSpec& item = shortcut.fields;
+    const ItemFields& item = shortcut.fields;
     link->SetArguments(item.Arguments.c_str());
     link->SetPath(item.Target.c_str());
     link->SetWorkingDirectory(item.WorkDir.c_str());

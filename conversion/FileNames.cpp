@@ -7,22 +7,24 @@
 
 namespace {
 
+constexpr text::AnsiView kLinkExtension = ".lnk";
+
 // Whether the byte at `i` starts a double-byte character of its own: a lead
 // byte with a second byte after it. Second bytes are 0x40 and above (0x5C
 // among them); a lead byte at the end or before a zero byte, "/", ":" or the
 // like is a broken character, and taking the next byte with it would hide a
 // separator.
-bool StartsDoubleByteCharacter(std::string_view text, std::size_t i) {
-  if (!platform::IsLeadByte(static_cast<unsigned char>(text[i])) || i + 1 >= text.size()) return false;
-  const auto second = static_cast<unsigned char>(text[i + 1]);
+bool StartsDoubleByteCharacter(text::AnsiView ansi, std::size_t i) {
+  if (!platform::IsLeadByte(static_cast<unsigned char>(ansi[i])) || i + 1 >= ansi.size()) return false;
+  const auto second = static_cast<unsigned char>(ansi[i + 1]);
   return second >= 0x40 && second != 0x7F;
 }
 
 // Windows opens a device, not a file, for these names, also with an
 // extension ("NUL.lnk", "COM1.lnk"): a shortcut of that name would be written
 // to a printer or a serial port.
-bool IsDeviceName(std::string_view name) {
-  std::string stem(name.substr(0, std::min(name.find('.'), name.size())));
+bool IsDeviceName(text::AnsiView name) {
+  text::AnsiText stem(name.substr(0, std::min(name.find('.'), name.size())));
   stem.erase(stem.find_last_not_of(' ') + 1);
   for (char& c : stem) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -35,8 +37,8 @@ bool IsDeviceName(std::string_view name) {
 
 // The last "\" or ":" in `path` that is a character of its own (a Shift-JIS
 // second byte can be 0x5C: 表 is 95 5C).
-std::size_t LastSeparator(std::string_view path) {
-  std::size_t last = std::string_view::npos;
+std::size_t LastSeparator(text::AnsiView path) {
+  std::size_t last = text::AnsiView::npos;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const auto byte = static_cast<unsigned char>(path[i]);
     if (StartsDoubleByteCharacter(path, i)) {
@@ -61,8 +63,8 @@ bool ForbiddenInNames(unsigned char byte) {
 // The rules both kinds of name share: cut at the zero byte, characters a
 // file name cannot hold and broken characters replaced, a device name
 // guarded, then cut to `maxUnits`.
-std::string SafeName(std::string_view name, std::size_t maxUnits) {
-  std::string safe(name.substr(0, std::min(name.find('\0'), name.size())));
+text::AnsiText SafeName(text::AnsiView name, std::size_t maxUnits) {
+  text::AnsiText safe(name.substr(0, std::min(name.find('\0'), name.size())));
   for (std::size_t i = 0; i < safe.size(); ++i) {
     const auto byte = static_cast<unsigned char>(safe[i]);
     if (StartsDoubleByteCharacter(safe, i)) {
@@ -97,39 +99,55 @@ std::u16string FolderPart(std::u16string_view path) {
   return std::u16string(path.substr(0, dropIt ? last : last + 1));
 }
 
-std::string_view FileNamePart(std::string_view path) {
+text::AnsiView FileNamePart(text::AnsiView path) {
   const std::size_t at = LastSeparator(path);
-  return at == std::string_view::npos ? path : path.substr(at + 1);
+  return at == text::AnsiView::npos ? path : path.substr(at + 1);
 }
 
-std::string_view WithoutExtension(std::string_view fileName) {
+text::AnsiView WithoutExtension(text::AnsiView fileName) {
   // "." is never a second byte in Shift-JIS, so a plain search is exact.
   const std::size_t dot = fileName.rfind('.');
-  return dot == std::string_view::npos ? fileName : fileName.substr(0, dot);
+  return dot == text::AnsiView::npos ? fileName : fileName.substr(0, dot);
 }
 
-std::string ChooseBaseName(const TItemRecord& item, TNamePreference preference) {
-  const std::string_view first = preference == TNamePreference::NameFirst ? item.Name : item.Description;
-  const std::string_view second = preference == TNamePreference::NameFirst ? item.Description : item.Name;
-  if (!first.empty()) return std::string(first);
-  if (!second.empty()) return std::string(second);
-  return std::string(WithoutExtension(FileNamePart(item.Path)));
+text::AnsiText ChooseBaseName(const TItemRecord& item, TNamePreference preference) {
+  const text::AnsiView first = preference == TNamePreference::NameFirst ? item.Name : item.Description;
+  const text::AnsiView second = preference == TNamePreference::NameFirst ? item.Description : item.Name;
+  if (!first.empty()) return text::AnsiText(first);
+  if (!second.empty()) return text::AnsiText(second);
+  return text::AnsiText(WithoutExtension(FileNamePart(item.Path)));
 }
 
-std::string SafeFolderName(std::string_view name) {
-  std::string safe = SafeName(name, kMaxNameUnits);
+text::AnsiText SafeFolderName(text::AnsiView name) {
+  text::AnsiText safe = SafeName(name, kMaxNameUnits);
   // Neither a second byte nor a replaced lead byte is a dot or a space, so
   // the bytes at the end are whole characters.
   for (std::size_t i = safe.size(); i > 0 && (safe[i - 1] == '.' || safe[i - 1] == ' '); --i) safe[i - 1] = '_';
   return safe;
 }
 
-std::string SafeBaseName(std::string_view name, std::size_t maxUnits) { return SafeName(name, maxUnits); }
+text::AnsiText SafeBaseName(text::AnsiView name, std::size_t maxUnits) { return SafeName(name, maxUnits); }
 
-std::size_t Utf16UnitCount(std::string_view ansi) {
-  std::size_t units = 0;
-  for (std::size_t i = 0; i < ansi.size(); ++i, ++units) {
-    if (platform::IsLeadByte(static_cast<unsigned char>(ansi[i])) && i + 1 < ansi.size()) ++i;
+bool TShortcutNames::FileNameLess::operator()(const std::u16string& a, const std::u16string& b) const {
+  return platform::CompareFileNames(a, b) < 0;
+}
+
+void TShortcutNames::EnterFolder(text::AnsiView safeFolderName) {
+  folder_ = &folders_[platform::AnsiToUtf16(safeFolderName)];
+}
+
+text::AnsiText TShortcutNames::NameFor(const TItemRecord& item) {
+  const text::AnsiText baseName =
+      SafeBaseName(ChooseBaseName(item, preference_), kMaxNameUnits - kLinkExtension.size());
+  text::AnsiText name = baseName + text::AnsiText(kLinkExtension);
+  const auto [plain, isNew] = folder_->taken.insert(platform::AnsiToUtf16(name));
+  if (isNew) return name;
+  int& number = folder_->nextNumber.try_emplace(*plain, 2).first->second;
+  for (;; ++number) {
+    const text::AnsiText suffix = " (" + std::to_string(number) + ")" + text::AnsiText(kLinkExtension);
+    name = SafeBaseName(baseName, kMaxNameUnits - suffix.size()) + suffix;
+    if (folder_->taken.insert(platform::AnsiToUtf16(name)).second) break;
   }
-  return units;
+  ++number;
+  return name;
 }

@@ -1,13 +1,24 @@
 #pragma once
-// The naming rules of a conversion run: the output root, each shortcut's base
-// name, and safe path components. All texts are ANSI (Shift-JIS) bytes: "\" is
-// a separator only where it is not the second byte of a double-byte character.
+// What a conversion run's folders and shortcuts are called: the output root,
+// each shortcut's whole file name (the base name chosen from the item, cut at
+// a zero byte, made safe, cut to fit ".lnk" and a number, numbered where the
+// run has given it already) and safe folder names. List texts are ANSI
+// (Shift-JIS) bytes: "\" is a separator only where it is not the second byte
+// of a double-byte character.
 
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
-#include "conversion/ConvertList.h"
 #include "listfile/ListReader.h"
+#include "text/Text.h"
+
+// Which item field is tried first for a shortcut's file name.
+enum class TNamePreference {
+  DescriptionFirst,  // the default
+  NameFirst,
+};
 
 // The folder part of the program path `path`: everything before its last "\"
 // or ":", keeping that "\" only where it follows ":" or another "\" (a drive's
@@ -16,15 +27,15 @@
 std::u16string FolderPart(std::u16string_view path);
 
 // What follows the last "\" or ":" of `path`; the whole of `path` without them.
-std::string_view FileNamePart(std::string_view path);
+text::AnsiView FileNamePart(text::AnsiView path);
 
 // `fileName` without the part from its last "." on; unchanged without a ".".
-std::string_view WithoutExtension(std::string_view fileName);
+text::AnsiView WithoutExtension(text::AnsiView fileName);
 
 // The shortcut's base name: the first non-empty of the two name fields in the
 // order of `preference`, else the file-name part of the item's path without
 // its extension. A text of blanks counts as a name; empty means zero bytes.
-std::string ChooseBaseName(const TItemRecord& item, TNamePreference preference);
+text::AnsiText ChooseBaseName(const TItemRecord& item, TNamePreference preference);
 
 // The longest file or folder name Windows takes, in UTF-16 units.
 inline constexpr std::size_t kMaxNameUnits = 255;
@@ -39,14 +50,48 @@ inline constexpr std::size_t kMaxNameUnits = 255;
 // trailing dots and spaces replaced by "_", since Windows would drop them and
 // make another folder than the one the shortcuts are saved into (this also
 // turns "." and ".." into "_" and "__"). Everything else stays as it is.
-std::string SafeFolderName(std::string_view name);
+text::AnsiText SafeFolderName(text::AnsiView name);
 
 // `name` made into a shortcut's base name by the same rules, except that dots
 // and blanks stay as they are: ".lnk" always follows, so "..", "   " and "Ver."
 // give the sound names "...lnk", "   .lnk" and "Ver..lnk". Cut to at most
 // `maxUnits` UTF-16 units, never inside a double-byte character.
-std::string SafeBaseName(std::string_view name, std::size_t maxUnits);
+text::AnsiText SafeBaseName(text::AnsiView name, std::size_t maxUnits);
 
-// The number of UTF-16 units `ansi` takes once converted: one per character,
-// a double-byte character of CP932 being one unit.
-std::size_t Utf16UnitCount(std::string_view ansi);
+// The file names of one run's shortcuts, folder by folder, so that no shortcut
+// of the run overwrites another. Numbers come from the list alone, never from
+// what is on disk, so a second run over the same list gives the same names.
+class TShortcutNames {
+ public:
+  explicit TShortcutNames(TNamePreference preference) : preference_(preference) {}
+
+  // The folder whose names NameFor gives from now on, as SafeFolderName made
+  // it; groups of the same folder name share its names.
+  void EnterFolder(text::AnsiView safeFolderName);
+
+  // The file name of `item`'s shortcut in the folder entered last (the reader
+  // yields a group before its items): its base name (ChooseBaseName) made
+  // safe (SafeBaseName) with room for ".lnk", then ".lnk"; where the run has
+  // given that name in the folder already (compared as Windows compares file
+  // names), the base, cut shorter where the number needs the room, then
+  // " (N)" and ".lnk", with the lowest N from 2 that the run has not given
+  // there. At most kMaxNameUnits UTF-16 units, and never a zero byte.
+  text::AnsiText NameFor(const TItemRecord& item);
+
+ private:
+  // Orders names as Windows tells them apart: without regard to case.
+  struct FileNameLess {
+    bool operator()(const std::u16string& a, const std::u16string& b) const;
+  };
+  struct Folder {
+    std::set<std::u16string, FileNameLess> taken;
+    // By the plain name: where the next number is to be looked for, so that
+    // many shortcuts of one name cost one step each, not one step per
+    // shortcut before them.
+    std::map<std::u16string, int, FileNameLess> nextNumber;
+  };
+
+  TNamePreference preference_;
+  std::map<std::u16string, Folder, FileNameLess> folders_;
+  Folder* folder_ = nullptr;  // nodes of a std::map stay where they are
+};

@@ -1,26 +1,39 @@
 #include "errors/Error.h"
 
+#include "errors/Messages.h"
 #include "text/Text.h"
 
 namespace errors {
 
 namespace {
-constexpr std::string_view kPlaceholder = "%s";
+constexpr std::u16string_view kPlaceholder = u"%s";
 
-std::u16string Substituted(std::string_view format, std::u16string_view argument) {
+std::u16string Substituted(std::u16string_view format, std::u16string_view argument) {
   const auto at = format.find(kPlaceholder);
-  if (at == std::string_view::npos) return text::Utf8ToUtf16(format);
-  return text::Utf8ToUtf16(format.substr(0, at)) + std::u16string(argument) +
-         text::Utf8ToUtf16(format.substr(at + kPlaceholder.size()));
+  if (at == std::u16string_view::npos) return std::u16string(format);
+  return std::u16string(format.substr(0, at)) + std::u16string(argument) +
+         std::u16string(format.substr(at + kPlaceholder.size()));
+}
+
+std::u16string UnsavedFormat(int count) {
+  return u"ショートカット " + text::Utf8ToUtf16(std::to_string(count)) + u" 個を保存できませんでした (最初: %s)";
 }
 }  // namespace
 
-Error::Error(std::string formatUtf8, std::u16string argument) : Error({}, std::move(formatUtf8), std::move(argument)) {}
+Error::Error(std::u16string_view format, std::u16string argument) : Error({}, format, std::move(argument)) {}
 
-Error::Error(std::u16string preface, std::string formatUtf8, std::u16string argument)
-    : format_(std::move(formatUtf8)),
-      argument_(std::move(argument)),
-      message_(std::move(preface) + Substituted(format_, argument_)),
+Error::Error(const char* formatUtf8, std::u16string argument)
+    : Error({}, text::Utf8ToUtf16(formatUtf8), std::move(argument)) {}
+
+Error::Error(std::u16string preface, std::u16string_view format, std::u16string argument)
+    : argument_(std::move(argument)),
+      message_(std::move(preface) + Substituted(format, argument_)),
       utf8_(text::Utf16ToUtf8(message_)) {}
+
+UnsavedShortcutsError::UnsavedShortcutsError(int count, const std::u16string& firstPath)
+    : Error(UnsavedFormat(count), firstPath), count_(count) {}
+
+UnsavedShortcutsError::UnsavedShortcutsError(const Error& endedBy, int count, const std::u16string& firstPath)
+    : Error(FirstOfTwo(endedBy.Message()), UnsavedFormat(count), firstPath), count_(count) {}
 
 }  // namespace errors

@@ -1,33 +1,39 @@
 #pragma once
-// The program's errors. Each carries a message template in UTF-8 (the program's
-// own texts) and, where the message names a file, that file's path in UTF-16,
-// as the user sees it.
+// The program's errors, each with its Japanese text. A message is UTF-16;
+// where it names a file, it holds that file's path as the user sees it.
+// Other modules throw these by name: every text the program shows for an
+// error is written in errors/ (this header and errors/Messages.h, which says
+// how messages are worded in the error box).
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace errors {
 
 class Error : public std::exception {
  public:
-  // `formatUtf8` may hold one "%s", replaced by `argument` in the message.
-  explicit Error(std::string formatUtf8, std::u16string argument = {});
+  // `format` may hold one "%s", replaced by `argument` in the message.
+  explicit Error(std::u16string_view format, std::u16string argument = {});
+  // The same from a UTF-8 literal, converted here: the message is held as
+  // UTF-16 all the same.
+  explicit Error(const char* formatUtf8, std::u16string argument = {});
 
-  const std::string& FormatUtf8() const noexcept { return format_; }
+  // What replaced the "%s": the path of the file the error names, if any.
   const std::u16string& Argument() const noexcept { return argument_; }
-
-  // The whole message as UTF-16.
+  // The whole message.
   const std::u16string& Message() const noexcept { return message_; }
-  // The whole message as UTF-8.
+  // The whole message as UTF-8, for callers that know only std::exception.
   const char* what() const noexcept override { return utf8_.c_str(); }
 
  protected:
-  // The message is `preface`, taken as it stands, then `formatUtf8` with its
-  // "%s" replaced by `argument`: for an error that reports another first.
-  Error(std::u16string preface, std::string formatUtf8, std::u16string argument);
+  // The message is `preface`, taken as it stands, then `format` with its
+  // "%s" replaced by `argument`: for an error that reports another first, or
+  // (with an empty format) for a message that comes whole from elsewhere.
+  Error(std::u16string preface, std::u16string_view format, std::u16string argument);
 
  private:
-  std::string format_;
   std::u16string argument_;
   std::u16string message_;
   std::string utf8_;
@@ -36,21 +42,20 @@ class Error : public std::exception {
 // A file that cannot be opened for reading: missing, locked, no access.
 class FileOpenError : public Error {
  public:
-  explicit FileOpenError(const std::u16string& path) : Error("ファイル %s は開けません", path) {}
+  explicit FileOpenError(const std::u16string& path) : Error(u"ファイル %s は開けません", path) {}
 };
 
 // An allocation that failed.
 class OutOfMemoryError : public Error {
  public:
-  OutOfMemoryError() : Error("メモリが足りません") {}
+  OutOfMemoryError() : Error(u"メモリが足りません") {}
 };
 
-// A COM call that failed with `code`. The message is the system's text for the
-// code (trailing blanks, line breaks and full stops removed), or
-// "OLE エラー XXXXXXXX" when the system has none.
+// A COM call that failed with `code`. The message is ComErrorMessage's for
+// the code (errors/Messages.h), taken as it stands.
 class ComError : public Error {
  public:
-  ComError(long code, std::string messageUtf8) : Error(std::move(messageUtf8)), code_(code) {}
+  ComError(long code, std::u16string message) : Error(std::move(message), {}, {}), code_(code) {}
   long Code() const noexcept { return code_; }
 
  private:
@@ -60,7 +65,22 @@ class ComError : public Error {
 // An object that lacks an interface the program asks it for.
 class InterfaceNotSupportedError : public Error {
  public:
-  InterfaceNotSupportedError() : Error("Interface はサポートされていません") {}
+  InterfaceNotSupportedError() : Error(u"Interface はサポートされていません") {}
+};
+
+// Shortcuts that a run could not save (a folder that could not be made, a
+// full disk, a file in the way), raised when the run ends: their number and
+// the full path of the first.
+class UnsavedShortcutsError : public Error {
+ public:
+  UnsavedShortcutsError(int count, const std::u16string& firstPath);
+  // Both in one message, as one error box shows two (FirstOfTwo): `endedBy`,
+  // the error that ended the run (a damaged list), then the count.
+  UnsavedShortcutsError(const Error& endedBy, int count, const std::u16string& firstPath);
+  int Count() const noexcept { return count_; }
+
+ private:
+  int count_;
 };
 
 }  // namespace errors

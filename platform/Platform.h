@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/Text.h"
+
 namespace platform {
 
 // ---- The ANSI code page ---------------------------------------------------
@@ -32,9 +34,9 @@ bool IsLeadByte(unsigned char byte);
 // character becomes U+30FB, never two characters (so a 0x5C second byte never
 // turns into a "\"). Never fails; empty in, empty out. posix: the same
 // conversion, built to match Windows' table byte for byte.
-std::u16string AnsiToUtf16(std::string_view ansi);
+std::u16string AnsiToUtf16(text::AnsiView ansi);
 // UTF-16 to ANSI bytes; characters the code page lacks become "?". Never fails.
-std::string Utf16ToAnsi(std::u16string_view utf16);
+text::AnsiText Utf16ToAnsi(std::u16string_view utf16);
 
 // ---- Files and folders ----------------------------------------------------
 
@@ -84,6 +86,17 @@ bool SetCurrentFolder(const std::u16string& path);
 // ends in dots or spaces without them; posix makes it as given.
 bool CreateFolder(const std::u16string& path);
 
+// Removes from the folder `path` what saves of shortcuts left behind when
+// their process ended in the middle of one (killed, crashed, power lost):
+// only files named as ShellLink::Save names its temporary files, and only
+// those whose writing process no longer runs, so that a save another
+// instance of the program is making is never disturbed. A user's own files,
+// folders and any other name are never touched. Never fails: what cannot be
+// removed or looked at stays.
+// Windows: a process that has ended, or whose id is no process at all.
+// posix: a process id that kill(pid, 0) finds no process for.
+void RemoveLeftoverSaves(const std::u16string& path);
+
 // Compares two file names as the file system of Windows does: ordinal, without
 // regard to case (each UTF-16 unit upper-cased by the system's table). Returns
 // a negative number, zero or a positive number, so it also orders names.
@@ -105,9 +118,9 @@ class ShellLink {
   virtual void SetShowCmd(int showCommand) = 0;
   virtual void SetIconLocation(const char* iconFile, int iconIndex) = 0;
   // Saves the shortcut to `path` (a save of a copy); true when it was saved.
-  // The shortcut is written beside `path` first and takes its place only when
-  // it is complete: a failed save leaves an earlier file at `path` as it was
-  // and no other file behind.
+  // The shortcut is written beside `path` first (see TemporarySaves.h) and
+  // takes its place only when it is complete: a failed save leaves an earlier
+  // file at `path` as it was and no other file behind.
   virtual bool Save(const std::u16string& path) = 0;
 };
 

@@ -1,8 +1,5 @@
 #include "shortcut/MakeShortcut.h"
 
-#include <algorithm>
-#include <string_view>
-
 namespace {
 
 // SW_SHOWMINNOACTIVE and SW_SHOWMAXIMIZED; any other mode keeps the object's
@@ -12,9 +9,9 @@ constexpr int kShowMaximised = 3;
 
 }  // namespace
 
-bool MakeShortcut(const ShellLinkFactory& factory, const std::string& Target, const std::u16string& LinkFolder,
-                  const std::string& Arguments, const std::string& WorkDir, const std::string& IconFile,
-                  std::int32_t IconIndex, bool HasIcon, const std::string& LinkName, std::int32_t ShowMode) {
+bool MakeShortcut(const ShellLinkFactory& factory, const text::AnsiText& Target, const std::u16string& LinkFolder,
+                  const text::AnsiText& Arguments, const text::AnsiText& WorkDir, const text::AnsiText& IconFile,
+                  std::int32_t IconIndex, bool HasIcon, const text::AnsiText& LinkName, std::int32_t ShowMode) {
   // Released when this returns, also when a call below throws.
   const std::unique_ptr<platform::ShellLink> link = factory();
   link->SetArguments(Arguments.c_str());
@@ -26,17 +23,12 @@ bool MakeShortcut(const ShellLinkFactory& factory, const std::string& Target, co
     link->SetShowCmd(kShowMaximised);
   }
   if (HasIcon) link->SetIconLocation(IconFile.c_str(), IconIndex);
-  // The system takes the path as a zero-terminated string: it ends at the
-  // first zero byte, wherever that lies in the folder or the name.
-  std::u16string linkPath =
-      LinkFolder + u"\\" + platform::AnsiToUtf16(std::string_view(LinkName).substr(0, LinkName.find('\0')));
-  linkPath.resize(std::min(linkPath.find(u'\0'), linkPath.size()));
-  return link->Save(linkPath);
+  return link->Save(LinkFolder + u"\\" + platform::AnsiToUtf16(LinkName));
 }
 
-bool MakeShortcut(const std::string& Target, const std::u16string& LinkFolder, const std::string& Arguments,
-                  const std::string& WorkDir, const std::string& IconFile, std::int32_t IconIndex, bool HasIcon,
-                  const std::string& LinkName, std::int32_t ShowMode) {
+bool MakeShortcut(const text::AnsiText& Target, const std::u16string& LinkFolder, const text::AnsiText& Arguments,
+                  const text::AnsiText& WorkDir, const text::AnsiText& IconFile, std::int32_t IconIndex, bool HasIcon,
+                  const text::AnsiText& LinkName, std::int32_t ShowMode) {
   return MakeShortcut(platform::CreateShellLink, Target, LinkFolder, Arguments, WorkDir, IconFile, IconIndex, HasIcon,
                LinkName, ShowMode);
 }

@@ -13,19 +13,21 @@
 using ShellLinkFactory = std::function<std::unique_ptr<platform::ShellLink>()>;
 
 // Writes the shortcut `LinkFolder` + "\" + `LinkName` to `Target`; true when
-// it was saved. Texts are ANSI and handed on up to their first zero byte, but
-// for `LinkFolder`, a program path in UTF-16 (the output root may hold
-// characters the ANSI code page lacks). Throws only when the shell link object
-// cannot be created (errors::ComError, errors::InterfaceNotSupportedError);
-// a failed save writes nothing and leaves an earlier shortcut as it was.
-bool MakeShortcut(const std::string& Target, const std::u16string& LinkFolder, const std::string& Arguments,
-                  const std::string& WorkDir, const std::string& IconFile, std::int32_t IconIndex, bool HasIcon,
-                  const std::string& LinkName, std::int32_t ShowMode);
+// it was saved. Texts are ANSI, but for `LinkFolder`, a program path in UTF-16
+// (the output root may hold characters the ANSI code page lacks). The object
+// takes each ANSI text up to its first zero byte; `LinkName` is the whole file
+// name as the run gave it (".lnk" included) and is joined as it is. Throws
+// only when the shell link object cannot be created (errors::ComError,
+// errors::InterfaceNotSupportedError); a failed save writes nothing and
+// leaves an earlier shortcut as it was.
+bool MakeShortcut(const text::AnsiText& Target, const std::u16string& LinkFolder, const text::AnsiText& Arguments,
+                  const text::AnsiText& WorkDir, const text::AnsiText& IconFile, std::int32_t IconIndex, bool HasIcon,
+                  const text::AnsiText& LinkName, std::int32_t ShowMode);
 
 // The same with the shell link objects taken from `factory`.
-bool MakeShortcut(const ShellLinkFactory& factory, const std::string& Target, const std::u16string& LinkFolder,
-                  const std::string& Arguments, const std::string& WorkDir, const std::string& IconFile,
-                  std::int32_t IconIndex, bool HasIcon, const std::string& LinkName, std::int32_t ShowMode);
+bool MakeShortcut(const ShellLinkFactory& factory, const text::AnsiText& Target, const std::u16string& LinkFolder,
+                  const text::AnsiText& Arguments, const text::AnsiText& WorkDir, const text::AnsiText& IconFile,
+                  std::int32_t IconIndex, bool HasIcon, const text::AnsiText& LinkName, std::int32_t ShowMode);
 
 // The same for one whole `shortcut`, the form in which the run hands its shortcuts on.
 bool MakeShortcut(const ShellLinkFactory& factory, const TShortcutSpec& shortcut);

@@ -5,17 +5,19 @@
 #include <cstdint>
 #include <string>
 
-// The parameters of MakeShortcut, in its order. Texts are ANSI bytes but for
-// the folder, a program path in UTF-16 (the output root may hold characters
-// the ANSI code page lacks).
+#include "text/Text.h"
+
+// The parameters of MakeShortcut, in its order. Texts are the list's ANSI
+// bytes but for the folder, a program path in UTF-16 (the output root may hold
+// characters the ANSI code page lacks).
 struct TShortcutSpec {
-  std::string Target;
+  text::AnsiText Target;
   std::u16string LinkFolder;
-  std::string Arguments;
-  std::string WorkDir;
-  std::string IconFile;
+  text::AnsiText Arguments;
+  text::AnsiText WorkDir;
+  text::AnsiText IconFile;
   std::int32_t IconIndex = 0;
   bool HasIcon = false;
-  std::string LinkName;
+  text::AnsiText LinkName;  // the file name, ".lnk" included
   std::int32_t ShowMode = 0;
 };

@@ -1,6 +1,11 @@
 #pragma once
-// The program's text and path conversions: plain C++, the same in every
-// build, used by the product, the tests, the benchmarks and the fuzzers.
+// The program's texts, their kinds and conversions: plain C++, the same in
+// every build, used by the product, the tests, the benchmarks and the fuzzers.
+//
+// Texts of the list file (names, targets, arguments, folders) are ANSI bytes,
+// AnsiText, kept as the launcher wrote them. Every other text (paths,
+// messages) is UTF-16, std::u16string; it becomes a std::wstring or wchar_t*
+// only where a Win32 call takes it, through text/Wide.h.
 //
 // Program paths are UTF-16 with "\\" separators (Windows' own form). A native
 // path is what a posix file system takes: UTF-8 with "/". Under Wine the
@@ -10,6 +15,12 @@
 #include <string_view>
 
 namespace text {
+
+// Bytes of the ANSI code page (Shift-JIS on the systems the program serves),
+// as the list file holds them; a double-byte character's second byte may be
+// 0x5C, the byte of "\".
+using AnsiText = std::string;
+using AnsiView = std::string_view;
 
 // Invalid UTF-8 sequences become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);

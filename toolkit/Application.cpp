@@ -3,17 +3,13 @@
 #include <commctrl.h>
 
 #include "platform/Platform.h"
+#include "text/Wide.h"
 #include "toolkit/ErrorText.h"
 #include "toolkit/Form.h"
 
 namespace toolkit {
 
 namespace {
-
-std::wstring ExecutablePathWide() {
-  const std::u16string path = platform::ExecutablePath();
-  return std::wstring(path.begin(), path.end());
-}
 
 HICON LoadIconOfSize(HINSTANCE instance, int resourceId, int widthMetric, int heightMetric) {
   return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_ICON,
@@ -24,7 +20,7 @@ HICON LoadIconOfSize(HINSTANCE instance, int resourceId, int widthMetric, int he
 
 TApplication::TApplication(HINSTANCE instance, int iconResourceId)
     : instance_(instance),
-      title_(DefaultTitle(ExecutablePathWide())),
+      title_(DefaultTitle(text::ToWide(platform::ExecutablePath()))),
       largeIcon_(LoadIconOfSize(instance, iconResourceId, SM_CXICON, SM_CYICON)),
       smallIcon_(LoadIconOfSize(instance, iconResourceId, SM_CXSMICON, SM_CYSMICON)) {
   // Registers the version 6 controls that the manifest asks for. A failure
@@ -43,6 +39,11 @@ void TApplication::HandleException() noexcept {
   }
 }
 
+bool TApplication::Confirm(const std::wstring& question) noexcept {
+  const HWND owner = mainForm_ != nullptr ? mainForm_->Handle() : nullptr;
+  return MessageBoxW(owner, question.c_str(), title_.c_str(), MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+}
+
 void TApplication::Run(TForm& form) {
   form.Show();
   MSG message;
@@ -52,6 +53,17 @@ void TApplication::Run(TForm& form) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+}
+
+void TApplication::DeferQuit(int exitCode) noexcept {
+  quitDeferred_ = true;
+  quitCode_ = exitCode;
+}
+
+void TApplication::PostDeferredQuit() noexcept {
+  if (!quitDeferred_) return;
+  quitDeferred_ = false;
+  PostQuitMessage(quitCode_);
 }
 
 void TApplication::FormCreated(TForm& form) noexcept {

@@ -30,6 +30,10 @@ class TApplication {
   // closing it ends the message loop.
   TForm* MainForm() const noexcept { return mainForm_; }
 
+  // Asks the user `question` in a warning box with OK and Cancel, titled as
+  // the error box is; true for OK.
+  bool Confirm(const std::wstring& question) noexcept;
+
   // Shows the exception in flight in the standard error box (call inside a
   // catch block). Never throws.
   void HandleException() noexcept;
@@ -37,6 +41,13 @@ class TApplication {
   // Shows `form` and dispatches messages until the main form is closed, with
   // dialog-style keyboard navigation (Tab, arrows, access keys) in `form`.
   void Run(TForm& form);
+
+  // A quit request (WM_QUIT) that came while a run took the messages: kept
+  // until the run and its error box are over, then posted again by
+  // PostDeferredQuit.
+  void DeferQuit(int exitCode) noexcept;
+  bool QuitDeferred() const noexcept { return quitDeferred_; }
+  void PostDeferredQuit() noexcept;
 
  private:
   friend class TForm;
@@ -49,6 +60,8 @@ class TApplication {
   UniqueIcon largeIcon_;
   UniqueIcon smallIcon_;
   TForm* mainForm_ = nullptr;
+  bool quitDeferred_ = false;
+  int quitCode_ = 0;
 };
 
 }  // namespace toolkit

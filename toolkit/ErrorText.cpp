@@ -6,24 +6,12 @@
 #include <system_error>
 
 #include "errors/Error.h"
+#include "errors/Messages.h"
 #include "text/Text.h"
-#include "platform/win32/ComError.h"
+#include "text/Wide.h"
+#include "winapi/SystemText.h"
 
 namespace toolkit {
-
-namespace {
-
-std::wstring ToWide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
-
-// The system's own text for a Win32 error code, without its closing line
-// break; empty when it has none.
-std::wstring SystemText(int code) {
-  std::u16string text = platform::SystemText(static_cast<unsigned long>(code));
-  while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n')) text.pop_back();
-  return ToWide(text);
-}
-
-}  // namespace
 
 std::wstring DefaultTitle(std::wstring_view executablePath) {
   const auto separator = executablePath.find_last_of(L"\\/:");
@@ -39,28 +27,29 @@ std::wstring DefaultTitle(std::wstring_view executablePath) {
 }
 
 std::wstring WithFullStop(std::wstring message) {
-  if (!message.empty() && message.back() > L'.') message.push_back(L'.');
-  return message;
+  return text::ToWide(errors::WithFullStop(text::FromWide(message)));
 }
 
 std::wstring CurrentExceptionMessage() {
   try {
     throw;
   } catch (const errors::Error& error) {
-    return ToWide(error.Message());
+    return text::ToWide(error.Message());
   } catch (const std::system_error& error) {
     // The runtime's text for a system error is in the ANSI code page, not
     // UTF-8: take the system's wide text for the code instead.
-    const std::wstring text = error.code().category() == std::system_category() ? SystemText(error.code().value())
-                                                                                   : std::wstring();
-    if (text.empty()) return ToWide(text::Utf8ToUtf16(error.what()));
+    const std::u16string systemText =
+        error.code().category() == std::system_category()
+            ? errors::SystemMessage(winapi::SystemText(static_cast<unsigned long>(error.code().value())))
+            : std::u16string();
+    if (systemText.empty()) return text::ToWide(text::Utf8ToUtf16(error.what()));
     const std::string_view what = error.what();
     const std::string_view context = what.substr(0, std::min(what.find(':'), what.size()));
-    return std::wstring(context.begin(), context.end()) + L": " + text;
+    return text::ToWide(text::Utf8ToUtf16(context) + u": " + systemText);
   } catch (const std::exception& error) {
-    return ToWide(text::Utf8ToUtf16(error.what()));
+    return text::ToWide(text::Utf8ToUtf16(error.what()));
   } catch (...) {
-    return L"不明な例外が発生しました";
+    return text::ToWide(errors::UnknownErrorMessage());
   }
 }
 

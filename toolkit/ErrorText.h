@@ -12,14 +12,14 @@ namespace toolkit {
 // lower case ("C:\Tools\CONVERT.EXE" gives "Convert", "My.Tool.exe" gives "My").
 std::wstring DefaultTitle(std::wstring_view executablePath);
 
-// `message` with a full stop appended when it is not empty and its last
-// character's code lies above that of "." (so a message ending in ".", "!",
-// ")" or a blank is left as it is).
+// `message` as the error box shows it: errors::WithFullStop, the program's
+// one full-stop rule, for the window layer's wide texts.
 std::wstring WithFullStop(std::wstring message);
 
 // The message of the exception in flight (call inside a catch block): the
-// program's own errors with their ANSI file names converted by the ANSI code
-// page, other standard exceptions from their UTF-8 what().
+// program's own errors as they word themselves, a system error with the
+// system's wide text for its code (errors::SystemMessage), other standard
+// exceptions from their UTF-8 what(), anything else as an unknown error.
 std::wstring CurrentExceptionMessage();
 
 }  // namespace toolkit

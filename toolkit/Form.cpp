@@ -5,6 +5,7 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/Controls.h"
+#include "toolkit/LongRun.h"
 
 namespace toolkit {
 
@@ -17,6 +18,9 @@ TScaling TScaling::System() noexcept {
 }
 
 namespace {
+
+// Posted by Show: it arrives after the window's first painting.
+constexpr UINT kShownMessage = WM_APP + 1;
 
 void RegisterFormClass(HINSTANCE instance, const wchar_t* className, LRESULT(CALLBACK* windowProc)(HWND, UINT, WPARAM, LPARAM)) {
   WNDCLASSEXW windowClass{};
@@ -72,6 +76,12 @@ void TForm::Show() {
   ShowWindow(Handle(), SW_SHOWNORMAL);
   UpdateWindow(Handle());
   if (const HWND first = GetNextDlgTabItem(Handle(), nullptr, FALSE); first != nullptr) SetFocus(first);
+  if (OnShown) PostMessageW(Handle(), kShownMessage, 0, 0);
+}
+
+void TForm::AcceptFiles(std::function<void(const std::vector<std::wstring>&)> onDrop) {
+  onDrop_ = std::move(onDrop);
+  DragAcceptFiles(Handle(), onDrop_ ? TRUE : FALSE);
 }
 
 int TForm::AddControl(TWinControl& control) {
@@ -90,12 +100,26 @@ TWinControl* TForm::FindControl(int id) const noexcept {
   return nullptr;
 }
 
-void TForm::DispatchClick(TWinControl& control) noexcept {
+void TForm::RunHandler(const std::function<void()>& handler) noexcept {
+  ++handlersRunning_;
   try {
-    control.Clicked();
+    handler();
+  } catch (const TRunStopped&) {
+    // The user closed the window during a run: nothing to say.
   } catch (...) {
     application_.HandleException();
   }
+  if (--handlersRunning_ > 0) return;
+  if (closeRequested_) {
+    closeRequested_ = false;
+    // Closed as any close is, now that nothing of the handler is left.
+    PostMessageW(Handle(), WM_CLOSE, 0, 0);
+  }
+  application_.PostDeferredQuit();
+}
+
+void TForm::DispatchClick(TWinControl& control) noexcept {
+  RunHandler([&control] { control.Clicked(); });
 }
 
 LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -113,8 +137,8 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   const HWND window = window_.get();
   switch (message) {
     case WM_COMMAND:
-      // A click sent to a control during a run (BM_CLICK reaches a button
-      // even while its form is disabled) must not start a second one.
+      // A click sent to a control during a run (BM_CLICK reaches a disabled
+      // button under Wine) must not start a second one.
       if (inLongRun_) return 0;
       // lParam is the control for notifications; menus and accelerators have none here.
       if (lParam != 0) {
@@ -128,12 +152,27 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR:
       return OnSetCursor(wParam, lParam);
     case WM_CLOSE:
-      // Closing would destroy the form under the run: a close request during it is dropped.
-      if (inLongRun_) return 0;
+      // Every way of closing ends here (the close button, Alt+F4, the system
+      // menu and the taskbar through SC_CLOSE, other programs). Destroying
+      // the form under a running handler would pull it from under the run:
+      // the handler is asked to stop, and RunHandler closes the form after it.
+      if (handlersRunning_ > 0) {
+        closeRequested_ = true;
+        return 0;
+      }
       break;
-    case WM_SYSCOMMAND:
-      if (inLongRun_ && (wParam & 0xFFF0) == SC_CLOSE) return 0;
-      break;
+    case WM_ENDSESSION:
+      // The session ends and the process with it, perhaps before this
+      // returns. A run is between two shortcuts here, with nothing half
+      // saved; it is asked to stop in case there is time.
+      if (wParam != FALSE && handlersRunning_ > 0) closeRequested_ = true;
+      return 0;
+    case WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<HDROP>(wParam));
+      return 0;
+    case kShownMessage:
+      if (OnShown) RunHandler(OnShown);
+      return 0;
     case WM_ACTIVATE:
       OnActivate(LOWORD(wParam) != WA_INACTIVE);
       return 0;
@@ -158,8 +197,8 @@ void TForm::OnCommand(int id, int notification) noexcept {
 
 LRESULT TForm::OnSetCursor(WPARAM wParam, LPARAM lParam) {
   // During a run every part of the form, frame and controls included, shows
-  // the hourglass. The system asks the disabled form with HTERROR, and the
-  // class cursor would undo a SetCursor made once at the start.
+  // the hourglass: the disabled controls leave the question to the form, and
+  // the class cursor would undo a SetCursor made once at the start.
   if (!inLongRun_) return DefWindowProcW(Handle(), WM_SETCURSOR, wParam, lParam);
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   return TRUE;
@@ -178,6 +217,25 @@ void TForm::OnActivate(bool active) noexcept {
   } else if (const HWND first = GetNextDlgTabItem(Handle(), nullptr, FALSE); first != nullptr) {
     SetFocus(first);
   }
+}
+
+void TForm::OnDropFiles(HDROP drop) noexcept {
+  std::vector<std::wstring> paths;
+  // During a run (or a dialog) a drop is ignored, not kept for later.
+  if (onDrop_ && handlersRunning_ == 0) {
+    try {
+      const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+      for (UINT i = 0; i < count; ++i) {
+        std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+        if (!path.empty()) paths.push_back(std::move(path));
+      }
+    } catch (...) {
+      paths.clear();  // out of memory for the names: as if nothing was dropped
+    }
+  }
+  DragFinish(drop);
+  if (!paths.empty()) RunHandler([this, &paths] { onDrop_(paths); });
 }
 
 void TForm::OnNcDestroy(HWND window) noexcept {

@@ -4,7 +4,9 @@
 // in screen pixels and taken as it stands.
 
 #include <windows.h>
+#include <shellapi.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,12 +63,31 @@ class TForm {
   const TScaling& Scaling() const noexcept { return scaling_; }
   HFONT Font() const noexcept { return font_.get(); }
 
-  // Shows the window and puts the focus on its first tab stop.
+  // Shows the window and puts the focus on its first tab stop. OnShown, when
+  // set, runs once the window has painted, as a handler (see RunHandler).
   void Show();
+  std::function<void()> OnShown;
 
-  // Runs a control's click: an exception that leaves it is shown in the
-  // application's error box and goes no further, so the window stays usable.
+  // Files dropped onto the window (from Explorer, as wide paths) go to
+  // `onDrop`, in the order given, as a handler (see RunHandler); files
+  // dropped while a handler runs are ignored.
+  void AcceptFiles(std::function<void(const std::vector<std::wstring>&)> onDrop);
+
+  // Runs one of the form's handlers (a click, a drop, the start): an
+  // exception that leaves it is shown in the application's error box and
+  // goes no further, so the window stays usable; a run stopped by a close
+  // request (TRunStopped) ends without a word. Afterwards a close asked for
+  // during the handler closes the form, and a quit that came during a run is
+  // acted on: after the run and after its error box.
+  void RunHandler(const std::function<void()>& handler) noexcept;
+
+  // Runs a control's click as a handler.
   void DispatchClick(TWinControl& control) noexcept;
+
+  // A handler is running and a close of the form was asked for meanwhile
+  // (its close button, Alt+F4, WM_CLOSE from another program, the end of the
+  // session): the handler is to end as soon as it can.
+  bool CloseRequested() const noexcept { return closeRequested_; }
 
   // A TLongRun is working on this form's thread (see LongRun.h).
   bool InLongRun() const noexcept { return inLongRun_; }
@@ -83,6 +104,7 @@ class TForm {
   void OnCommand(int id, int notification) noexcept;
   LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
   void OnActivate(bool active) noexcept;
+  void OnDropFiles(HDROP drop) noexcept;
   void OnNcDestroy(HWND window) noexcept;
 
   TApplication& application_;
@@ -92,6 +114,9 @@ class TForm {
   std::vector<TWinControl*> controls_;
   int nextControlId_ = 100;
   HWND lastFocus_ = nullptr;
+  std::function<void(const std::vector<std::wstring>&)> onDrop_;
+  int handlersRunning_ = 0;
+  bool closeRequested_ = false;
   bool inLongRun_ = false;
 };
 

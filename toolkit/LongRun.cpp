@@ -1,5 +1,7 @@
 #include "toolkit/LongRun.h"
 
+#include "toolkit/Application.h"
+#include "toolkit/Controls.h"
 #include "toolkit/Form.h"
 
 namespace toolkit {
@@ -18,21 +20,9 @@ int Percent(std::int64_t done, std::int64_t total) noexcept {
   return static_cast<int>(done * 100 / total);
 }
 
-// The messages a run lets through while it works: painting and the timers
-// the controls draw with. They run no code of ours beyond drawing.
-bool PaintsOrDraws(UINT message) noexcept {
-  constexpr UINT kSystemTimer = 0x0118;  // caret blinking and similar system timers
-  switch (message) {
-    case WM_PAINT:
-    case WM_NCPAINT:
-    case WM_ERASEBKGND:
-    case WM_SYNCPAINT:
-    case WM_TIMER:
-    case kSystemTimer:
-      return true;
-    default:
-      return false;
-  }
+bool IsUserInput(UINT message) noexcept {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
 }
 
 }  // namespace
@@ -41,8 +31,16 @@ TLongRun::TLongRun(TForm& form) : form_(form), caption_(WindowTextOf(form.Handle
   const HWND window = form.Handle();
   if (const HWND focus = GetFocus(); focus != nullptr && IsChild(window, focus)) focus_ = focus;
   form.inLongRun_ = true;
-  // A disabled form gets no mouse or keyboard input, nor do its controls.
-  EnableWindow(window, FALSE);
+  // The focus leaves the controls before they are disabled: a disabled
+  // window that keeps it would swallow the keyboard, Alt+F4 included.
+  if (GetActiveWindow() == window) SetFocus(window);
+  for (TWinControl* control : form.controls_) {
+    const HWND handle = control->Handle();
+    if (handle != nullptr && IsWindowEnabled(handle)) {
+      EnableWindow(handle, FALSE);
+      disabled_.push_back(handle);
+    }
+  }
   // The form's WM_SETCURSOR keeps it from here on; this covers the time until
   // the mouse next moves.
   previousCursor_ = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -55,16 +53,16 @@ TLongRun::TLongRun(TForm& form) : form_(form), caption_(WindowTextOf(form.Handle
 TLongRun::~TLongRun() {
   const HWND window = form_.Handle();
   taskbar_.Clear();
-  SetWindowTextW(window, caption_.c_str());
+  if (window != nullptr) SetWindowTextW(window, caption_.c_str());
   form_.inLongRun_ = false;
-  EnableWindow(window, TRUE);
-  // Disabling took the focus away from the control that had it.
-  if (GetActiveWindow() == window && GetFocus() == nullptr && focus_ != nullptr && IsWindow(focus_) &&
-      IsChild(window, focus_)) {
+  for (const HWND control : disabled_) {
+    if (IsWindow(control)) EnableWindow(control, TRUE);
+  }
+  if (window != nullptr && GetActiveWindow() == window && (GetFocus() == window || GetFocus() == nullptr) &&
+      focus_ != nullptr && IsWindow(focus_) && IsChild(window, focus_)) {
     SetFocus(focus_);
   }
   SetCursor(previousCursor_);
-  if (quitDeferred_) PostQuitMessage(quitCode_);
 }
 
 void TLongRun::Progress(std::int64_t done, std::int64_t total) {
@@ -73,6 +71,7 @@ void TLongRun::Progress(std::int64_t done, std::int64_t total) {
   lastMessages_ = now;
   ShowProgress(done, total, now);
   ProcessPendingMessages();
+  if (form_.CloseRequested()) throw TRunStopped{};
 }
 
 void TLongRun::ShowProgress(std::int64_t done, std::int64_t total, ULONGLONG now) {
@@ -85,20 +84,29 @@ void TLongRun::ShowProgress(std::int64_t done, std::int64_t total, ULONGLONG now
   taskbar_.SetValue(done, total);
 }
 
+bool TLongRun::IsInputToAControl(const MSG& message) const noexcept {
+  return IsUserInput(message.message) && message.hwnd != nullptr && IsChild(form_.Handle(), message.hwnd);
+}
+
 void TLongRun::ProcessPendingMessages() noexcept {
-  // Taking every message off the queue is what keeps the system from calling
-  // the window hung; sent messages (moving, sizing, WM_GETTEXT from other
-  // programs) are delivered inside PeekMessage itself. Posted input, clicks
-  // and close requests are dropped: they would act on a form in the middle
-  // of a run, and after it they would come too late to mean anything.
+  // Every message of the thread is taken and dispatched as the message loop
+  // would, for every window of the thread: COM delivers calls into this
+  // apartment through a hidden window of its own, the system moves, sizes
+  // and paints the form, other programs ask it things. Sent messages are
+  // delivered inside PeekMessage itself. Only the user's keyboard and mouse
+  // input to the controls is dropped (they are disabled, so that is what was
+  // posted before the run began); the form's own handlers guard themselves
+  // during a run: no second run, no drop, a close request ends the run.
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
-      quitDeferred_ = true;
-      quitCode_ = static_cast<int>(message.wParam);
+      // Kept for after the run and the error box it may end with.
+      form_.Application().DeferQuit(static_cast<int>(message.wParam));
       continue;
     }
-    if (PaintsOrDraws(message.message)) DispatchMessageW(&message);
+    if (IsInputToAControl(message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
   }
 }
 

@@ -22,6 +22,8 @@ class TOpenDialog {
   bool Execute(HWND owner);
 
   const std::wstring& FileName() const noexcept { return fileName_; }
+  // The file the dialog offers next time, as if it had been chosen in it.
+  void SetFileName(std::wstring fileName) { fileName_ = std::move(fileName); }
 
  private:
   std::wstring filter_;

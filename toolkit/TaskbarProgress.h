@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/win32/ComPtr.h"
+#include "winapi/ComPtr.h"
 
 namespace toolkit {
 
@@ -29,7 +29,7 @@ class TTaskbarProgress {
 
  private:
   HWND window_ = nullptr;
-  platform::ComPtr<ITaskbarList3> taskbar_;
+  winapi::ComPtr<ITaskbarList3> taskbar_;
 };
 
 }  // namespace toolkit

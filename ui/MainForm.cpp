@@ -1,6 +1,8 @@
 #include "ui/MainForm.h"
 
 #include "toolkit/LongRun.h"
+#include "text/Wide.h"
+#include "toolkit/TemporaryFolder.h"
 
 namespace {
 
@@ -13,6 +15,14 @@ toolkit::TFormDesign Form1Design() {
   // "ＭＳ Ｐゴシック", the full-width face name as Japanese Windows knows it.
   design.Font = {L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", SHIFTJIS_CHARSET, 12};
   return design;
+}
+
+// Shown before a run when the program lies in the temporary folder (the
+// program's folder in place of %s): there the shortcuts may soon be gone.
+std::wstring TemporaryFolderWarning(const std::wstring& folder) {
+  return L"このプログラムは一時フォルダーから起動されています。\n" + folder +
+         L"\n\nショートカットはこのフォルダーに作られるため、後で消えてしまうおそれがあります。"
+         L"zip ファイルは先に自分のフォルダーに展開し、そこから起動してください。\n\nこのまま続けますか?";
 }
 
 // Embedded zeros: the literal's length keeps them.
@@ -30,6 +40,7 @@ TForm1::TForm1(toolkit::TApplication& application)
       dlgOpen(std::wstring(kListFilter, sizeof kListFilter / sizeof kListFilter[0])) {
   optTool2Name.SetChecked(true);
   Button1.OnClick = [this] { Button1Click(); };
+  AcceptFiles([this](const std::vector<std::wstring>& paths) { ConvertFiles(paths); });
 }
 
 TNamePreference TForm1::NamePreference() const noexcept {
@@ -37,12 +48,46 @@ TNamePreference TForm1::NamePreference() const noexcept {
 }
 
 void TForm1::Button1Click() {
+  if (!ConfirmOutputFolder()) return;
   if (!dlgOpen.Execute(Handle())) return;
+  Convert(dlgOpen.FileName());
+}
+
+void TForm1::ConvertFiles(const std::vector<std::wstring>& listPaths) {
+  if (listPaths.empty() || !ConfirmOutputFolder()) return;
+  for (const std::wstring& listPath : listPaths) {
+    // A close or a quit that came during the last run ends the rest too.
+    if (CloseRequested() || Application().QuitDeferred()) return;
+    dlgOpen.SetFileName(listPath);
+    try {
+      Convert(listPath);
+    } catch (const toolkit::TRunStopped&) {
+      throw;
+    } catch (...) {
+      Application().HandleException();
+    }
+  }
+}
+
+void TForm1::ConvertOnShow(std::vector<std::wstring> listPaths) {
+  if (listPaths.empty()) return;
+  OnShown = [this, listPaths = std::move(listPaths)] { ConvertFiles(listPaths); };
+}
+
+bool TForm1::ConfirmOutputFolder() {
+  const std::wstring folder = text::ToWide(DefaultConversionEnvironment().OutputRoot);
+  return !toolkit::IsInTemporaryFolder(folder) || Application().Confirm(TemporaryFolderWarning(folder));
+}
+
+void TForm1::Convert(const std::wstring& listPath) {
+  // A close asked for while the dialog was open: no run starts.
+  if (CloseRequested()) return;
   const TNamePreference preference = NamePreference();
   TConversionEnvironment environment = DefaultConversionEnvironment();
   // The run stays on this thread, one item at a time; the reader's progress
-  // is where the window gets to paint and to show how far the run is.
+  // is where the window gets to paint, to show how far the run is and to
+  // hear that the user wants to close it.
   toolkit::TLongRun run(*this);
   environment.Progress = [&run](std::int64_t bytesRead, std::int64_t fileBytes) { run.Progress(bytesRead, fileBytes); };
-  ConvertList(std::u16string(dlgOpen.FileName().begin(), dlgOpen.FileName().end()), preference, environment);
+  ConvertList(text::FromWide(listPath), preference, environment);
 }

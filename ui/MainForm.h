@@ -1,5 +1,9 @@
 #pragma once
-// The main window: the start button, the naming choice and the file dialog.
+// The main window: the start button, the naming choice and the file dialog;
+// lists dropped onto it or given on the command line are converted too.
+
+#include <string>
+#include <vector>
 
 #include "conversion/ConvertList.h"
 #include "toolkit/Application.h"
@@ -23,4 +27,20 @@ class TForm1 : public toolkit::TForm {
 
   // Asks for a list file and converts it; errors reach the form's dispatcher.
   void Button1Click();
+
+  // Converts each of `listPaths` in turn, each a run of its own, exactly as
+  // if it had been chosen in the dialog (which then offers the last one): a
+  // run that ends with an error shows it, and the next one follows. Used for
+  // files dropped onto the window and for those on the command line.
+  void ConvertFiles(const std::vector<std::wstring>& listPaths);
+
+  // Lists to convert once the window is shown and has painted (the command
+  // line: what Explorer passes for files dropped onto the program's icon).
+  void ConvertOnShow(std::vector<std::wstring> listPaths);
+
+ private:
+  // True when runs may write beside the program: always, but for a program
+  // in the temporary folder, where the user is warned first and may decline.
+  bool ConfirmOutputFolder();
+  void Convert(const std::wstring& listPath);
 };

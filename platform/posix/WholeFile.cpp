@@ -1,14 +1,20 @@
 // Files written as a whole or not at all, as the shell link object of Windows
-// saves them (there through a temporary file, see platform/win32/ShellLink.cpp).
+// saves them (there through a temporary file, see platform/win32/ShellLink.cpp),
+// and the removal of the temporary files that interrupted saves left.
 #include "platform/posix/WholeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
+#include "platform/Platform.h"
+#include "platform/TemporarySaves.h"
 #include "platform/posix/Files.h"
 #include "text/Text.h"
 
@@ -59,13 +65,13 @@ bool WriteAll(int fd, const std::string& bytes) {
 // beside it, which then replaces `path` in one step. A failure leaves an
 // existing file at `path` as it was and no temporary file behind.
 bool ReplaceFile(const std::string& path, const std::string& bytes) {
-  static std::atomic<unsigned> counter{0};
+  static std::uint32_t counter = 0;
   const auto slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
     // A short name of its own, so a long shortcut name cannot make it too long.
-    const std::string temporary = folder + ".qav2lnk-" + std::to_string(::getpid()) + "-" +
-                                  std::to_string(counter.fetch_add(1)) + ".tmp";
+    const std::string temporary =
+        folder + TemporarySaveName(static_cast<std::uint32_t>(::getpid()), counter++);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -93,6 +99,25 @@ bool SaveWholeFile(const std::string& path, const std::string& bytes) {
   if (!WriteAll(file.Fd(), bytes) || !file.Close()) return false;
   file.Keep();
   return true;
+}
+
+void RemoveLeftoverSaves(const std::u16string& path) {
+  const std::string folder = text::NativePathOf(path);
+  DIR* const entries = ::opendir(folder.c_str());
+  if (entries == nullptr) return;
+  const auto self = static_cast<std::uint32_t>(::getpid());
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::optional<std::uint32_t> writer = TemporarySaveWriter(entry->d_name);
+    if (!writer || *writer == self || *writer > INT32_MAX) continue;
+    // Only a process id with no process behind it: a writer that still runs
+    // (or is another user's, EPERM) keeps its file.
+    if (::kill(static_cast<pid_t>(*writer), 0) == 0 || errno != ESRCH) continue;
+    const std::string file = folder + "/" + entry->d_name;
+    struct stat info {};
+    // Not examined: a file that cannot be removed stays.
+    if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(file.c_str());
+  }
+  ::closedir(entries);
 }
 
 }  // namespace platform

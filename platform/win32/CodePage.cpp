@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "platform/Platform.h"
+#include "text/Wide.h"
 
 namespace platform {
 
@@ -16,13 +17,13 @@ std::u16string AnsiToUtf16(std::string_view ansi) {
   const int units = MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, nullptr, 0);
   if (units <= 0) return {};
   std::u16string out(static_cast<std::size_t>(units), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, reinterpret_cast<wchar_t*>(out.data()), units);
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, text::AsWide(out.data()), units);
   return out;
 }
 
 std::string Utf16ToAnsi(std::u16string_view utf16) {
   if (utf16.empty() || utf16.size() > INT_MAX / 2) return {};
-  const auto* wide = reinterpret_cast<const wchar_t*>(utf16.data());
+  const wchar_t* wide = text::AsWide(utf16.data());
   const int length = static_cast<int>(utf16.size());
   const int bytes = WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr);
   if (bytes <= 0) return {};

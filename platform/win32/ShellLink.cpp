@@ -5,14 +5,17 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <cstdint>
 #include <string>
 
 #include "errors/Error.h"
 #include "platform/Platform.h"
 #include "text/Text.h"
+#include "text/Wide.h"
+#include "winapi/ComPtr.h"
 #include "platform/win32/ComError.h"
-#include "platform/win32/ComPtr.h"
 #include "platform/win32/ShellLinkObject.h"
+#include "platform/TemporarySaves.h"
 
 namespace platform {
 
@@ -22,14 +25,22 @@ namespace {
 // shell derives from the link's location is the same), short so that a long
 // shortcut name cannot make it too long.
 std::u16string TemporaryPathBeside(const std::u16string& path) {
-  static unsigned counter = 0;
+  static std::uint32_t counter = 0;
   const std::size_t separator = path.find_last_of(u"\\/");
   const std::u16string folder = separator == std::u16string::npos ? std::u16string() : path.substr(0, separator + 1);
-  const std::string name = ".qav2lnk-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp";
+  const std::string name = TemporarySaveName(GetCurrentProcessId(), counter++);
   return folder + std::u16string(name.begin(), name.end());
 }
 
-const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+// Whether the process `processId` may still be writing: it runs, or it
+// cannot be asked (another user's), which counts as running.
+bool MayStillRun(DWORD processId) {
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;  // no such process
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
 
 class Win32ShellLink final : public ShellLink {
  public:
@@ -55,19 +66,20 @@ class Win32ShellLink final : public ShellLink {
     // once it is complete.
     const std::u16string temporary = TemporaryPathBeside(path);
     // FALSE: a save of a copy, the path does not become the object's file.
-    const bool saved = SUCCEEDED(file_->Save(Wide(temporary), FALSE)) &&
-                       MoveFileExW(Wide(temporary), Wide(path), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    const bool saved = SUCCEEDED(file_->Save(text::AsWide(temporary.c_str()), FALSE)) &&
+                       MoveFileExW(text::AsWide(temporary.c_str()), text::AsWide(path.c_str()),
+                                   MOVEFILE_REPLACE_EXISTING) != FALSE;
     // Whatever is left of a failed save; after a successful move there is
     // nothing left to delete.
-    if (!saved) DeleteFileW(Wide(temporary));
+    if (!saved) DeleteFileW(text::AsWide(temporary.c_str()));
     return saved;
   }
 
  private:
   // Declared in the order obtained, so they are released in reverse.
-  ComPtr<IUnknown> object_;
-  ComPtr<IShellLinkA> link_;
-  ComPtr<IPersistFile> file_;
+  winapi::ComPtr<IUnknown> object_;
+  winapi::ComPtr<IShellLinkA> link_;
+  winapi::ComPtr<IPersistFile> file_;
 };
 
 }  // namespace
@@ -77,5 +89,24 @@ std::unique_ptr<ShellLink> CreateShellLinkOfClass(const CLSID& classId) {
 }
 
 std::unique_ptr<ShellLink> CreateShellLink() { return CreateShellLinkOfClass(CLSID_ShellLink); }
+
+void RemoveLeftoverSaves(const std::u16string& path) {
+  const std::u16string pattern = path + u"\\.qav2lnk-*.tmp";
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(text::AsWide(pattern.c_str()), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    // The names are ASCII when they are ours; any other character rules a name out.
+    const std::wstring_view name(found.cFileName);
+    std::string ascii;
+    for (const wchar_t unit : name) ascii.push_back(unit < 0x80 ? static_cast<char>(unit) : '\0');
+    const std::optional<std::uint32_t> writer = TemporarySaveWriter(ascii);
+    if (!writer || *writer == GetCurrentProcessId() || MayStillRun(*writer)) continue;
+    // Not examined: a file that cannot be removed (read-only, in use) stays.
+    DeleteFileW(text::AsWide((path + u"\\" + text::FromWide(name)).c_str()));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
 
 }  // namespace platform

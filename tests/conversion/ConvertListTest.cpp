@@ -123,70 +123,23 @@ TEST(ConvertList, MapsItemFieldsOntoShortcuts) {
   EXPECT_EQ(Tree(folders.RootUtf8()), (std::vector<std::string>{"Games/", "_static/"}));
 }
 
-namespace {
-
-struct ShortcutNameCase {
-  const char* label;
-  ListRecord item;
-  std::string descriptionFirst;  // the file name, ANSI
-  std::string nameFirst;
-};
-
-std::vector<ShortcutNameCase> ShortcutNameCases() {
-  return {
-      {"both names", ShortcutItem("Text editor", "C:\\Tools\\ed.exe", "Editor"), "Editor.lnk", "Text editor.lnk"},
-      {"path without description or name", ShortcutItem("", "C:\\Tools\\calc.exe"), "calc.lnk", "calc.lnk"},
-      {"last extension only", ShortcutItem("", "C:\\Tools\\archive.tar.gz"), "archive.tar.lnk", "archive.tar.lnk"},
-      {"no extension", ShortcutItem("", "C:\\Tools\\README"), "README.lnk", "README.lnk"},
-      {"nothing before the dot", ShortcutItem("", "C:\\Tools\\.profile"), ".lnk", ".lnk"},
-      {"all empty", ShortcutItem("", ""), ".lnk", ".lnk"},
-      {"0x5C second bytes in the path", ShortcutItem("", "C:\\" + kTool + "\\" + kSofuto + ".exe"), kSofuto + ".lnk",
-       kSofuto + ".lnk"},
-      {"0x5C second bytes in the names", ShortcutItem(kHyouji, "C:\\x.exe", kSofuto), kSofuto + ".lnk",
-       kHyouji + ".lnk"},
-      {"a zero byte ends the name", ShortcutItem("Ed", "C:\\x.exe", std::string("Ed\0itor", 7)), "Ed.lnk", "Ed.lnk"},
-  };
-}
-
-// A case under one of the two preferences.
-struct ShortcutNameRun {
-  ShortcutNameCase c;
-  TNamePreference preference;
-  std::string Name() const {
-    return testsupport::CaseName(c.label) +
-           (preference == TNamePreference::NameFirst ? "NameFirst" : "DescriptionFirst");
-  }
-};
-
-// Shown in test lists by its name, not as bytes.
-void PrintTo(const ShortcutNameRun& run, std::ostream* out) { *out << run.Name(); }
-
-std::vector<ShortcutNameRun> ShortcutNameRuns() {
-  std::vector<ShortcutNameRun> runs;
+// Each shortcut is named by the run's naming rule (the whole table of names
+// is FileNames' test); the run hands the rule on.
+TEST(ConvertList, NamesShortcutsByThePreference) {
   for (const auto preference : {TNamePreference::DescriptionFirst, TNamePreference::NameFirst}) {
-    for (const auto& c : ShortcutNameCases()) runs.push_back({c, preference});
+    const bool nameFirst = preference == TNamePreference::NameFirst;
+    SCOPED_TRACE(nameFirst ? "name first" : "description first");
+    RunFolders folders;
+    testsupport::WriteFileBytes(
+        folders.list,
+        ListFileBuilder().Chunk(Group("g", {ShortcutItem(kHyouji, "C:\\x.exe", kSofuto)})).Bytes());
+    ShellLinkRecording log;
+    ConvertList(folders.list, preference, RecordingEnvironment(folders.root, log));
+    ASSERT_EQ(log.saved.size(), 1u);
+    EXPECT_EQ(log.saved[0].savedTo,
+              folders.root + u"\\_static\\" + platform::AnsiToUtf16((nameFirst ? kHyouji : kSofuto) + ".lnk"));
   }
-  return runs;
 }
-
-class ShortcutNames : public testing::TestWithParam<ShortcutNameRun> {};
-
-TEST_P(ShortcutNames, FollowThePreference) {
-  const ShortcutNameCase& c = GetParam().c;
-  const TNamePreference preference = GetParam().preference;
-  RunFolders folders;
-  testsupport::WriteFileBytes(folders.list, ListFileBuilder().Chunk(Group("g", {c.item})).Bytes());
-  ShellLinkRecording log;
-  ConvertList(folders.list, preference, RecordingEnvironment(folders.root, log));
-  const std::string& expected = preference == TNamePreference::NameFirst ? c.nameFirst : c.descriptionFirst;
-  ASSERT_EQ(log.saved.size(), 1u);
-  EXPECT_EQ(log.saved[0].savedTo, folders.root + u"\\_static\\" + platform::AnsiToUtf16(expected));
-}
-
-INSTANTIATE_TEST_SUITE_P(ConvertList, ShortcutNames, testing::ValuesIn(ShortcutNameRuns()),
-                         [](const testing::TestParamInfo<ShortcutNameRun>& named) { return named.param.Name(); });
-
-}  // namespace
 
 TEST(ConvertList, WritesFoldersAndShortcutsThatReadBack) {
   RunFolders folders;
@@ -387,7 +340,7 @@ TEST(ConvertList, ShellLinkFailureEndsTheRunAndClosesTheList) {
   int created = 0;
   const long classNotRegistered = -2147221164;  // 0x80040154
   TConversionEnvironment environment{folders.root, [&]() -> std::unique_ptr<platform::ShellLink> {
-                                       if (++created == 2) throw errors::ComError(classNotRegistered, "Class not registered");
+                                       if (++created == 2) throw errors::ComError(classNotRegistered, u"Class not registered");
                                        return std::make_unique<testsupport::RecordingShellLink>(log);
                                      },
                                      {}};
@@ -486,13 +439,6 @@ TEST(ConvertList, ASecondRunNumbersDuplicatesAlike) {
   const auto link = testsupport::ReadLinkProperties(folders.root + u"\\_static\\Editor (2).lnk");
   ASSERT_TRUE(link.has_value());
   EXPECT_EQ(link->Path, "C:\\b.exe") << "the later item gets the number";
-}
-
-TEST(ConvertList, ALongDuplicateIsCutToMakeRoomForItsNumber) {
-  const std::string longName(300, 'x');
-  const auto tree = TreeOfRun({{"g", {ShortcutItem("", "C:\\a.exe", longName), ShortcutItem("", "C:\\b.exe", longName)}}});
-  EXPECT_EQ(tree, (std::vector<std::string>{"_static/", "_static/" + std::string(247, 'x') + " (2).lnk",
-                                            "_static/" + std::string(251, 'x') + ".lnk"}));
 }
 
 TEST(ConvertList, ReportsShortcutsThatCouldNotBeSaved) {

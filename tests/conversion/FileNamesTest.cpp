@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "conversion/FileNames.h"
+#include "platform/Platform.h"
 #include "tests/support/CaseNames.h"
 
 namespace {
@@ -203,9 +204,116 @@ TEST_P(SafeNames, AsFolderAndAsBaseName) {
   const NameCase& c = GetParam();
   EXPECT_EQ(SafeFolderName(c.name), c.folder);
   EXPECT_EQ(SafeBaseName(c.name, kMaxNameUnits - 4), c.base);
-  EXPECT_LE(Utf16UnitCount(SafeFolderName(c.name)), kMaxNameUnits);
+  EXPECT_LE(platform::AnsiToUtf16(SafeFolderName(c.name)).size(), kMaxNameUnits);
+  EXPECT_LE(platform::AnsiToUtf16(SafeBaseName(c.name, kMaxNameUnits - 4)).size(), kMaxNameUnits - 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileNames, SafeNames, testing::ValuesIn(NameCases()), testsupport::LabelName());
+
+}  // namespace
+
+namespace {
+
+const std::string kSofuto = "\x83\x5C\x83\x74\x83\x67";  // ソフト
+const std::string kHyouji = "\x95\x5C\x8E\xA6";          // 表示
+
+// The whole file names that one folder's items get, in list order, under each
+// preference: chosen, cut at a zero byte, made safe, cut to fit ".lnk" and a
+// number, numbered.
+struct ShortcutNameCase {
+  const char* label;
+  std::vector<ItemTexts> items;
+  std::vector<std::string> descriptionFirst;  // ANSI
+  std::vector<std::string> nameFirst = {};    // empty: the same as descriptionFirst
+};
+
+void PrintTo(const ShortcutNameCase& c, std::ostream* out) { *out << c.label; }
+
+// `count` items described by `description`, each with a path of its own.
+std::vector<ItemTexts> Described(const std::string& description, int count) {
+  std::vector<ItemTexts> items;
+  for (int i = 0; i < count; ++i) items.push_back(Item(description, "", "C:\\" + std::to_string(i) + ".exe"));
+  return items;
+}
+
+std::vector<ShortcutNameCase> ShortcutNameCases() {
+  const std::string longName(300, 'x');
+  std::vector<std::string> tenLong = {std::string(251, 'x') + ".lnk"};
+  for (int n = 2; n <= 9; ++n) tenLong.push_back(std::string(247, 'x') + " (" + std::to_string(n) + ").lnk");
+  tenLong.push_back(std::string(246, 'x') + " (10).lnk");
+  return {
+      {"both names", {Item("Editor", "Text editor", "C:\\Tools\\ed.exe")}, {"Editor.lnk"}, {"Text editor.lnk"}},
+      {"path without description or name", {Item("", "", "C:\\Tools\\calc.exe")}, {"calc.lnk"}},
+      {"last extension only", {Item("", "", "C:\\Tools\\archive.tar.gz")}, {"archive.tar.lnk"}},
+      {"no extension", {Item("", "", "C:\\Tools\\README")}, {"README.lnk"}},
+      {"nothing before the dot", {Item("", "", "C:\\Tools\\.profile")}, {".lnk"}},
+      {"all empty", {Item("", "", "")}, {".lnk"}},
+      {"0x5C second bytes in the path", {Item("", "", "C:\\" + kTool + "\\" + kSofuto + ".exe")}, {kSofuto + ".lnk"}},
+      {"0x5C second bytes in the names", {Item(kSofuto, kHyouji, "C:\\x.exe")}, {kSofuto + ".lnk"},
+       {kHyouji + ".lnk"}},
+      {"a zero byte ends the name", {Item(std::string("Ed\0itor", 7), "Ed", "C:\\x.exe")}, {"Ed.lnk"}},
+      {"a zero byte before an extension of its own", {Item(std::string("n\0.lnk", 6), "", "C:\\x.exe")}, {"n.lnk"}},
+      {"a zero byte first", {Item(std::string("\0x", 2), "y", "C:\\x.exe")}, {".lnk"}, {"y.lnk"}},
+      {"characters Windows cannot hold", {Item("What's new?", "", "C:\\x.exe")}, {"What's new_.lnk"}},
+      {"blanks and dots stay", {Item("   ", "", "C:\\a.exe"), Item("Ver.", "", "C:\\b.exe")}, {"   .lnk", "Ver..lnk"}},
+      {"device name", {Item("NUL", "", "C:\\a.exe"), Item("com1.txt", "", "C:\\b.exe")},
+       {"_NUL.lnk", "_com1.txt.lnk"}},
+      {"long name leaves room for the extension", Described(longName, 1), {std::string(251, 'x') + ".lnk"}},
+      {"long Shift-JIS name after one byte", {Item("a" + Repeat(kHyou, 300), "", "C:\\x.exe")},
+       {"a" + Repeat(kHyou, 250) + ".lnk"}},
+      {"same description", Described("Editor", 3), {"Editor.lnk", "Editor (2).lnk", "Editor (3).lnk"}},
+      {"same file name from two folders", {Item("", "", "C:\\One\\setup.exe"), Item("", "", "D:\\Two\\setup.exe")},
+       {"setup.lnk", "setup (2).lnk"}},
+      {"names that differ only in case",
+       {Item("Editor", "", "C:\\a.exe"), Item("EDITOR", "", "C:\\b.exe"), Item("editor", "", "C:\\c.exe")},
+       {"Editor.lnk", "EDITOR (2).lnk", "editor (3).lnk"}},
+      {"a name like a numbered one",
+       {Item("x", "", "C:\\a.exe"), Item("x", "", "C:\\b.exe"), Item("x (2)", "", "C:\\c.exe")},
+       {"x.lnk", "x (2).lnk", "x (2) (2).lnk"}},
+      {"a long duplicate is cut for its number", Described(longName, 2),
+       {std::string(251, 'x') + ".lnk", std::string(247, 'x') + " (2).lnk"}},
+      {"a long Shift-JIS duplicate is cut between characters", Described(Repeat(kHyou, 300), 2),
+       {Repeat(kHyou, 251) + ".lnk", Repeat(kHyou, 247) + " (2).lnk"}},
+      {"a number of two digits takes one more unit", Described(longName, 10), tenLong},
+  };
+}
+
+class ShortcutNames : public testing::TestWithParam<ShortcutNameCase> {};
+
+TEST_P(ShortcutNames, AreWholeSafeAndOfTheirOwn) {
+  const ShortcutNameCase& c = GetParam();
+  for (const auto preference : {TNamePreference::DescriptionFirst, TNamePreference::NameFirst}) {
+    const bool nameFirst = preference == TNamePreference::NameFirst;
+    SCOPED_TRACE(nameFirst ? "name first" : "description first");
+    const std::vector<std::string>& expected = nameFirst && !c.nameFirst.empty() ? c.nameFirst : c.descriptionFirst;
+    ASSERT_EQ(expected.size(), c.items.size());
+    TShortcutNames names(preference);
+    names.EnterFolder("g");
+    for (std::size_t i = 0; i < c.items.size(); ++i) {
+      const std::string name = names.NameFor(c.items[i].Record());
+      EXPECT_EQ(name, expected[i]) << "item " << i;
+      // Measured apart from the product's own cutting: what Windows will count.
+      EXPECT_LE(platform::AnsiToUtf16(name).size(), kMaxNameUnits) << "item " << i;
+      EXPECT_EQ(name.find('\0'), std::string::npos) << "item " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileNames, ShortcutNames, testing::ValuesIn(ShortcutNameCases()), testsupport::LabelName());
+
+TEST(ShortcutNames, EachFolderNumbersItsOwnAsWindowsTellsFoldersApart) {
+  TShortcutNames names(TNamePreference::DescriptionFirst);
+  const ItemTexts texts = Item("Editor", "", "C:\\a.exe");
+  const TItemRecord editor = texts.Record();
+  names.EnterFolder("Tools");
+  EXPECT_EQ(names.NameFor(editor), "Editor.lnk");
+  names.EnterFolder("Games");
+  EXPECT_EQ(names.NameFor(editor), "Editor.lnk") << "another folder";
+  // A later group of the same folder name, in any case, is the same folder.
+  names.EnterFolder("TOOLS");
+  EXPECT_EQ(names.NameFor(editor), "Editor (2).lnk");
+  names.EnterFolder("Games");
+  EXPECT_EQ(names.NameFor(editor), "Editor (2).lnk");
+}
 
 }  // namespace

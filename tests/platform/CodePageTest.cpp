@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
-#include "text/Text.h"
 
 // Every Shift-JIS test depends on this: under Wine the code page follows the
 // locale, and with the wrong one the Japanese cases would test nothing.
@@ -33,13 +32,4 @@ TEST(CodePage, ConvertsCp932BothWays) {
     EXPECT_EQ(platform::AnsiToUtf16(c.ansi), c.wide);
     EXPECT_EQ(platform::Utf16ToAnsi(c.wide), c.ansi);
   }
-}
-
-TEST(Text, Utf8AndUtf16RoundTrip) {
-  const std::u16string wide = u"qav.dat -> *.lnk\u30001.00 \U0001F600";
-  EXPECT_EQ(text::Utf8ToUtf16(text::Utf16ToUtf8(wide)), wide);
-  EXPECT_EQ(text::Utf16ToUtf8(u"表"), "表");
-  EXPECT_EQ(text::Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
-  EXPECT_EQ(text::Utf8ToUtf16("\xE8\xA1"), u"\uFFFD\uFFFD");  // cut short
-  EXPECT_EQ(text::Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }

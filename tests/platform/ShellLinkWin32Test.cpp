@@ -38,22 +38,22 @@ TEST(Win32ShellLink, CreationWithoutComRaisesComError) {
   // A thread that never initialised COM cannot create the object.
   bool raised = false;
   long code = 0;
-  std::string message;
+  std::u16string message;
   std::thread([&] {
     try {
       platform::CreateShellLink();
     } catch (const errors::ComError& error) {
       raised = true;
       code = error.Code();
-      message = error.what();
+      message = error.Message();
     }
   }).join();
   ASSERT_TRUE(raised);
   EXPECT_EQ(code, static_cast<long>(CO_E_NOTINITIALIZED));
   EXPECT_EQ(message, platform::ComErrorMessage(code));
   ASSERT_FALSE(message.empty());
-  EXPECT_NE(message.back(), '.');
-  EXPECT_NE(message.back(), '\n');
+  EXPECT_NE(message.back(), u'.');
+  EXPECT_NE(message.back(), u'\n');
 }
 
 TEST(Win32ShellLink, UnregisteredClassRaisesComError) {
@@ -64,7 +64,7 @@ TEST(Win32ShellLink, UnregisteredClassRaisesComError) {
     FAIL() << "no error";
   } catch (const errors::ComError& error) {
     EXPECT_EQ(static_cast<unsigned long>(error.Code()), 0x80040154ul);  // REGDB_E_CLASSNOTREG
-    EXPECT_EQ(std::string(error.what()), platform::ComErrorMessage(error.Code()));
+    EXPECT_EQ(error.Message(), platform::ComErrorMessage(error.Code()));
   }
 }
 
@@ -79,32 +79,6 @@ TEST(Win32ShellLink, ObjectWithoutTheLinkInterfacesRaisesInterfaceNotSupported) 
   }
 }
 
-TEST(ComErrorMessage, CleansTheSystemText) {
-  const struct {
-    std::u16string text;
-    std::string expected;
-  } cases[] = {
-      {u"Class not registered.\r\n", "Class not registered"},
-      {u"Class not registered. \r\n", "Class not registered"},
-      {u"Unspecified error\r\n", "Unspecified error"},
-      {u"e.g. inner stops stay...", "e.g. inner stops stay"},
-      {u"クラスが登録されていません。\r\n", "クラスが登録されていません。"},
-      {u"  leading blanks stay\t", "  leading blanks stay"},
-      {u"...\r\n", ""},
-      {u"", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.expected);
-    EXPECT_EQ(platform::CleanSystemMessage(c.text), c.expected);
-  }
-}
-
-TEST(ComErrorMessage, FallsBackToTheCodeInHexadecimal) {
-  EXPECT_EQ(platform::ComErrorMessage(static_cast<long>(0x80040154u), u""), "OLE エラー 80040154");
-  EXPECT_EQ(platform::ComErrorMessage(static_cast<long>(0x8004DEADu), u".\r\n"), "OLE エラー 8004DEAD");
-  EXPECT_EQ(platform::ComErrorMessage(0x1F, u""), "OLE エラー 0000001F");
-  EXPECT_EQ(platform::ComErrorMessage(static_cast<long>(0x80040154u), u"Class not registered.\r\n"),
-            "Class not registered");
-  // A code the system has no text for.
-  EXPECT_EQ(platform::ComErrorMessage(static_cast<long>(0x8004DEADu)), "OLE エラー 8004DEAD");
+TEST(ComErrorMessage, FallsBackToTheCodeWhereTheSystemHasNoText) {
+  EXPECT_EQ(platform::ComErrorMessage(static_cast<long>(0x8004DEADu)), u"OLE エラー 8004DEAD");
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/Platform.h"
-#include "platform/win32/ComPtr.h"
+#include "winapi/ComPtr.h"
 #include "tests/support/LinkReadBack.h"
 #include "tests/support/TempFolder.h"
 
@@ -37,8 +37,8 @@ std::optional<LinkProperties> ReadLinkProperties(const std::u16string& path) {
   const HRESULT init = CoInitialize(nullptr);
   std::optional<LinkProperties> result;
   {
-    platform::ComPtr<IShellLinkA> link;
-    platform::ComPtr<IPersistFile> file;
+    winapi::ComPtr<IShellLinkA> link;
+    winapi::ComPtr<IPersistFile> file;
     if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                    link.Put())) &&
         SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.Put()))) {

@@ -11,11 +11,14 @@
 #include "listfile/ListReader.h"
 #include "errors/Error.h"
 #include "tests/support/CaseNames.h"
+#include "text/Text.h"
+#include "text/Wide.h"
 #include "toolkit/ErrorText.h"
 
 namespace {
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+// For failure messages: gtest prints UTF-8.
+std::string Utf8(const std::wstring& wide) { return text::Utf16ToUtf8(text::FromWide(wide)); }
 
 // A case of the error box's texts: what goes in and what is shown.
 struct TextCase {
@@ -43,22 +46,6 @@ INSTANTIATE_TEST_SUITE_P(ErrorText, DefaultTitle,
                                          TextCase{"nothing before the dot", L"C:\\x\\.hidden.exe", L""}),
                          testsupport::LabelName());
 
-class FullStop : public testing::TestWithParam<TextCase> {};
-
-TEST_P(FullStop, FollowsALastCharacterAboveTheDot) {
-  EXPECT_EQ(toolkit::WithFullStop(GetParam().given), GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(ErrorText, FullStop,
-                         testing::Values(TextCase{"empty", L"", L""}, TextCase{"dot", L"ends here.", L"ends here."},
-                                         TextCase{"question mark", L"question?", L"question?."},
-                                         TextCase{"exclamation mark", L"bang!", L"bang!"},
-                                         TextCase{"parenthesis", L"paren)", L"paren)"},
-                                         TextCase{"slash", L"slash/", L"slash/."},
-                                         TextCase{"Japanese", L"ファイル x は開けません", L"ファイル x は開けません."},
-                                         TextCase{"space", L"trailing ", L"trailing "}),
-                         testsupport::LabelName());
-
 std::wstring MessageOf(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -74,6 +61,12 @@ TEST(ErrorText, MessagesComeFromThePlatformErrorOrFromWhat) {
   EXPECT_EQ(MessageOf(std::make_exception_ptr(ListFormatError(u"C:\\qav.dat"))),
             L"ファイル C:\\qav.dat の形式が正しくありません");
   EXPECT_EQ(MessageOf(std::make_exception_ptr(std::runtime_error("UTF-8 \xE2\x86\x92 text"))), L"UTF-8 \u2192 text");
+  EXPECT_EQ(MessageOf(std::make_exception_ptr(42)), L"不明な例外が発生しました");
+}
+
+TEST(ErrorText, TheBoxEndsAMessageWithTheProgramsFullStop) {
+  EXPECT_EQ(toolkit::WithFullStop(L"ファイル C:\\表示\\x😀 は開けません"), L"ファイル C:\\表示\\x😀 は開けません.");
+  EXPECT_EQ(toolkit::WithFullStop(L"bang!"), L"bang!");
 }
 
 }  // namespace
@@ -87,7 +80,7 @@ TEST(ErrorText, SystemErrorsShowTheSystemsWideText) {
   const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                       ERROR_FILE_NOT_FOUND, 0, expected, 512, nullptr);
   ASSERT_GT(length, 0u);
-  EXPECT_EQ(message.rfind(L"CreateWindowEx: ", 0), 0u) << Narrow(message);
+  EXPECT_EQ(message.rfind(L"CreateWindowEx: ", 0), 0u) << Utf8(message);
   EXPECT_EQ(message.find(L'\uFFFD'), std::wstring::npos);
   EXPECT_NE(std::wstring(expected, length).find(message.substr(16)), std::wstring::npos);
 }

@@ -2,20 +2,27 @@
 // in this process, the run's steps are called by the test.
 
 #include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "toolkit/Application.h"
 #include "toolkit/LongRun.h"
 #include "ui/MainForm.h"
 #include "ui/Resources.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
 using toolkit::TLongRun;
+using toolkit::TRunStopped;
 
 const std::wstring kCaption = L"qav.dat -> *.lnk\u3000" L"1.00";
 
@@ -32,6 +39,17 @@ class LongRun : public testing::Test {
  protected:
   void SetUp() override { form_.Show(); }
 
+  std::vector<HWND> Controls() const {
+    return {form_.Button1.Handle(), form_.GroupBox1.Handle(), form_.optTool2Name.Handle(),
+            form_.optName2Name.Handle()};
+  }
+  // The form itself stays enabled during a run (it can be moved, minimised
+  // and closed); only its controls take no input.
+  void ExpectControlsEnabled(bool enabled) const {
+    EXPECT_TRUE(IsWindowEnabled(form_.Handle()));
+    for (const HWND control : Controls()) EXPECT_EQ(IsWindowEnabled(control) != FALSE, enabled);
+  }
+
   toolkit::TApplication application_{GetModuleHandleW(nullptr), IDI_MAINICON};
   TForm1 form_{application_};
 };
@@ -40,7 +58,7 @@ TEST_F(LongRun, ShowsItsPercentageInTheCaptionAndRestoresTheFormAtItsEnd) {
   ASSERT_EQ(GetFocus(), form_.Button1.Handle());
   {
     TLongRun run(form_);
-    EXPECT_FALSE(IsWindowEnabled(form_.Handle()));
+    ExpectControlsEnabled(false);
     EXPECT_TRUE(form_.InLongRun());
     WaitForProgressInterval();
     run.Progress(45, 100);
@@ -53,7 +71,7 @@ TEST_F(LongRun, ShowsItsPercentageInTheCaptionAndRestoresTheFormAtItsEnd) {
     EXPECT_EQ(CaptionOf(form_.Handle()), kCaption + L" - 100%");
   }
   EXPECT_EQ(CaptionOf(form_.Handle()), kCaption);
-  EXPECT_TRUE(IsWindowEnabled(form_.Handle()));
+  ExpectControlsEnabled(true);
   EXPECT_FALSE(form_.InLongRun());
   EXPECT_EQ(GetFocus(), form_.Button1.Handle());
 }
@@ -68,7 +86,7 @@ TEST_F(LongRun, EndedByAnExceptionRestoresTheForm) {
   } catch (const std::runtime_error&) {
   }
   EXPECT_EQ(CaptionOf(form_.Handle()), kCaption);
-  EXPECT_TRUE(IsWindowEnabled(form_.Handle()));
+  ExpectControlsEnabled(true);
 }
 
 // Where the mouse is when the system asks the form for its cursor.
@@ -108,20 +126,71 @@ INSTANTIATE_TEST_SUITE_P(Where, LongRunCursor,
                                          CursorCase{"Button", true, HTCLIENT}),
                          [](const testing::TestParamInfo<CursorCase>& tested) { return tested.param.Name; });
 
-TEST_F(LongRun, CloseRequestsDuringTheRunAreDropped) {
+
+// One way of asking the form to close while a run works.
+struct CloseCase {
+  const char* label;
+  void (*Ask)(HWND form);
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.label; }
+
+class LongRunClose : public LongRun, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(LongRunClose, StopsTheRunAtItsNextStepAndThenClosesTheForm) {
   const HWND window = form_.Handle();
-  {
+  bool stopped = false;
+  int stepsAfterTheRequest = 0;
+  form_.RunHandler([&] {
     TLongRun run(form_);
-    SendMessageW(window, WM_CLOSE, 0, 0);
-    SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    PostMessageW(window, WM_CLOSE, 0, 0);
+    GetParam().Ask(window);
     WaitForMessageInterval();
-    run.Progress(1, 2);
-    EXPECT_TRUE(IsWindow(window));
-  }
-  MSG message;
-  EXPECT_FALSE(PeekMessageW(&message, window, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) << "the close request was kept";
+    try {
+      run.Progress(1, 2);
+      ++stepsAfterTheRequest;
+    } catch (const TRunStopped&) {
+      stopped = true;
+      throw;
+    }
+  });
+  EXPECT_TRUE(stopped) << "the run went on after the close request";
+  EXPECT_EQ(stepsAfterTheRequest, 0);
+  // The form is closed as any close is, once the handler is over.
   EXPECT_TRUE(IsWindow(window));
+  ExpectControlsEnabled(true);
+  MSG message;
+  EXPECT_TRUE(PeekMessageW(&message, window, WM_CLOSE, WM_CLOSE, PM_REMOVE)) << "no close after the run";
+  EXPECT_FALSE(form_.CloseRequested());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, LongRunClose,
+    testing::Values(CloseCase{"WM_CLOSE sent", [](HWND form) { SendMessageW(form, WM_CLOSE, 0, 0); }},
+                    CloseCase{"WM_CLOSE posted", [](HWND form) { PostMessageW(form, WM_CLOSE, 0, 0); }},
+                    CloseCase{"close button sent", [](HWND form) { SendMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+                    CloseCase{"close button posted", [](HWND form) { PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+                    CloseCase{"Alt F4 posted",
+                              [](HWND form) {
+                                // The context code (bit 29): Alt is down.
+                                PostMessageW(form, WM_SYSKEYDOWN, VK_F4, 0x20000001);
+                              }},
+                    CloseCase{"session ends", [](HWND form) { SendMessageW(form, WM_ENDSESSION, TRUE, 0); }}),
+    testsupport::LabelName());
+
+TEST_F(LongRun, AHandlerWithoutARunClosesOnlyAfterItEnds) {
+  const HWND window = form_.Handle();
+  form_.RunHandler([&] {
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(form_.CloseRequested());
+    EXPECT_TRUE(IsWindow(window));
+  });
+  MSG message;
+  EXPECT_TRUE(PeekMessageW(&message, window, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+}
+
+TEST_F(LongRun, TheLogOffQuestionIsAnsweredYes) {
+  TLongRun run(form_);
+  EXPECT_EQ(SendMessageW(form_.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
 }
 
 TEST_F(LongRun, ClickSentToTheButtonDuringTheRunRunsNothing) {
@@ -136,17 +205,23 @@ TEST_F(LongRun, ClickSentToTheButtonDuringTheRunRunsNothing) {
   EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(LongRun, QuitDuringTheRunIsPostedAgainWhenItEnds) {
+TEST_F(LongRun, QuitDuringTheRunWaitsUntilTheHandlerIsOver) {
   MSG message;
-  {
-    TLongRun run(form_);
-    PostQuitMessage(7);
-    WaitForMessageInterval();
-    run.Progress(1, 2);
+  form_.RunHandler([&] {
+    {
+      TLongRun run(form_);
+      PostQuitMessage(7);
+      WaitForMessageInterval();
+      run.Progress(1, 2);
+      EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    }
+    // After the run, where its error box would show: still kept.
     EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
-  }
+    EXPECT_TRUE(form_.Application().QuitDeferred());
+  });
   ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(message.wParam, 7u);
+  EXPECT_FALSE(form_.Application().QuitDeferred());
 }
 
 TEST_F(LongRun, PaintsWhatWasInvalidatedDuringTheRun) {
@@ -156,6 +231,136 @@ TEST_F(LongRun, PaintsWhatWasInvalidatedDuringTheRun) {
   WaitForMessageInterval();
   run.Progress(1, 2);
   EXPECT_FALSE(GetUpdateRect(form_.Handle(), nullptr, FALSE));
+}
+
+// A window of the thread that counts the messages it is given.
+class CountingWindow {
+ public:
+  static constexpr UINT kCounted = WM_APP + 7;
+  CountingWindow() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &Proc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"CountingWindow";
+    RegisterClassW(&windowClass);
+    window_ = CreateWindowExW(0, L"CountingWindow", L"", 0, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr),
+                              nullptr);
+  }
+  ~CountingWindow() { DestroyWindow(window_); }
+  HWND Handle() const { return window_; }
+  static int Count() { return count_; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kCounted) {
+      ++count_;
+      return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  static inline int count_ = 0;
+  HWND window_ = nullptr;
+};
+
+TEST_F(LongRun, DeliversWhatIsPostedToAHiddenWindowOfTheThread) {
+  const CountingWindow hidden;
+  ASSERT_NE(hidden.Handle(), nullptr);
+  const int before = CountingWindow::Count();
+  TLongRun run(form_);
+  PostMessageW(hidden.Handle(), CountingWindow::kCounted, 0, 0);
+  WaitForMessageInterval();
+  run.Progress(1, 2);
+  EXPECT_EQ(CountingWindow::Count(), before + 1);
+}
+
+LRESULT CALLBACK CountMouseDowns(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR /*id*/,
+                                 DWORD_PTR counter) {
+  if (message == WM_LBUTTONDOWN) ++*reinterpret_cast<int*>(counter);
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+TEST_F(LongRun, DropsMouseInputPostedToTheControls) {
+  int mouseDowns = 0;
+  const HWND button = form_.Button1.Handle();
+  ASSERT_TRUE(SetWindowSubclass(button, &CountMouseDowns, 1, reinterpret_cast<DWORD_PTR>(&mouseDowns)));
+  {
+    TLongRun run(form_);
+    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    WaitForMessageInterval();
+    run.Progress(1, 2);
+  }
+  EXPECT_EQ(mouseDowns, 0);
+  RemoveWindowSubclass(button, &CountMouseDowns, 1);
+}
+
+// An object of this thread's apartment that counts the calls it gets; a
+// class factory, whose proxy every COM has, so that the call really travels.
+class CallCountingObject final : public IClassFactory {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (id == IID_IUnknown || id == IID_IClassFactory) {
+      *object = static_cast<IClassFactory*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++references_); }
+  ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--references_); }
+  // The answer only the object gives.
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID, void** object) override {
+    ++calls_;
+    *object = nullptr;
+    return CLASS_E_CLASSNOTAVAILABLE;
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+  int Calls() const { return calls_; }
+
+ private:
+  std::atomic<long> references_{1};
+  int calls_ = 0;
+};
+
+// Called through a proxy from another apartment, the call travels as a
+// message to the main thread's COM window, and the caller waits for it.
+TEST_F(LongRun, ACallFromAnotherApartmentCompletesDuringTheRun) {
+  CallCountingObject object;
+  IStream* stream = nullptr;
+  ASSERT_EQ(CoMarshalInterThreadInterfaceInStream(IID_IClassFactory, &object, &stream), S_OK);
+  std::atomic<bool> answered{false};
+  std::atomic<HRESULT> result{E_FAIL};
+  TLongRun run(form_);
+  std::thread caller([stream, &answered, &result] {
+    if (SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {
+      IClassFactory* proxy = nullptr;
+      if (SUCCEEDED(CoGetInterfaceAndReleaseStream(stream, IID_IClassFactory, reinterpret_cast<void**>(&proxy)))) {
+        void* created = nullptr;
+        result = proxy->CreateInstance(nullptr, IID_IUnknown, &created);
+        proxy->Release();
+      }
+      CoUninitialize();
+    }
+    answered = true;
+  });
+  const ULONGLONG deadline = GetTickCount64() + 20000;
+  while (!answered && GetTickCount64() < deadline) {
+    WaitForMessageInterval();
+    run.Progress(1, 2);
+  }
+  const bool completed = answered;
+  // However it went, let the call through the usual way, so that the
+  // thread can end.
+  MSG message;
+  while (!answered) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(10);
+  }
+  caller.join();
+  EXPECT_TRUE(completed) << "the call into this apartment did not get through during the run";
+  EXPECT_EQ(result.load(), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(object.Calls(), 1);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cwctype>
 #include <filesystem>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@
 #include "listbuilder/ListFileBuilder.h"
 #include "tests/support/ListItems.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/CaseNames.h"
+#include "text/Text.h"
+#include "text/Wide.h"
 
 namespace {
 
@@ -37,7 +42,7 @@ const std::wstring kCaption = L"qav.dat -> *.lnk\u3000" L"1.00";
 std::wstring Wide(const std::string& ansi) { return WideFromAnsi(ansi); }
 std::string AnsiOf(const std::u16string& path) { return platform::Utf16ToAnsi(path); }
 std::u16string PathOf(const std::string& ansi) { return platform::AnsiToUtf16(ansi); }
-std::wstring WideOf(const std::u16string& path) { return std::wstring(path.begin(), path.end()); }
+std::wstring WideOf(const std::u16string& path) { return text::ToWide(path); }
 bool ExistsWide(const std::u16string& path) { return GetFileAttributesW(WideOf(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool Exists(const std::string& ansiPath) { return GetFileAttributesA(ansiPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -69,7 +74,7 @@ class MainWindow : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    exeDir_ = exeFolder_.Path() + Subfolder();
+    exeDir_ = ExeParentFolder() + Subfolder();
     listDir_ = otherFolder_.Path() + Subfolder();
     if (!Subfolder().empty()) {
       ASSERT_TRUE(platform::CreateFolder(exeDir_));
@@ -77,7 +82,19 @@ class MainWindow : public testing::Test {
     }
     const std::wstring exe = WideOf(exeDir_ + u"\\qav2lnk.exe");
     ASSERT_TRUE(CopyFileW(ProductPath().c_str(), exe.c_str(), FALSE)) << "no product at " << QAV2LNK_PRODUCT_HOST_PATH;
-    product_ = std::make_unique<ProductProcess>(exe, WideOf(listDir_));
+    ASSERT_NO_FATAL_FAILURE(StartProduct(Arguments()));
+  }
+
+  void TearDown() override {
+    product_.reset();
+    CoUninitialize();
+  }
+
+  // Starts the program (again: a running one is closed first) with
+  // `arguments` on its command line and finds its window and controls.
+  void StartProduct(const std::vector<std::wstring>& arguments = {}) {
+    product_.reset();
+    product_ = std::make_unique<ProductProcess>(WideOf(exeDir_ + u"\\qav2lnk.exe"), WideOf(listDir_), arguments);
     form_ = product_->WaitForWindow(kCaption);
     ASSERT_NE(form_, nullptr) << "the main window did not appear";
     const auto children = ChildControls(form_);
@@ -90,10 +107,10 @@ class MainWindow : public testing::Test {
     optName2Name_ = choices[1].Handle;
   }
 
-  void TearDown() override {
-    product_.reset();
-    CoUninitialize();
-  }
+  // The folder in which the executable's folder lies; a fresh one by default.
+  virtual std::u16string ExeParentFolder() const { return exeFolder_.Path(); }
+  // What the program finds on its command line at its start.
+  virtual std::vector<std::wstring> Arguments() const { return {}; }
 
   std::string WriteList(const std::string& bytes, const std::string& name = "qav.dat") {
     const std::string path = AnsiOf(otherFolder_.Path()) + "\\" + name;
@@ -147,7 +164,7 @@ class MainWindow : public testing::Test {
     SendMessageTimeoutW(radioButton, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &ignored);
   }
 
-  std::string Output(const std::string& relative) const { return AnsiOf(exeFolder_.Path()) + "\\" + relative; }
+  std::string Output(const std::string& relative) const { return AnsiOf(exeDir_) + "\\" + relative; }
 
   TempFolder exeFolder_;
   TempFolder otherFolder_;  // the program's current folder; also holds the lists
@@ -464,16 +481,18 @@ int CaptionPercent(const std::wstring& caption) {
 class MainWindowLongRun : public MainWindow {
  protected:
   // Confirms `listPath` in the file dialog and waits until the run has
-  // begun: the dialog gone and the form disabled.
+  // begun: the dialog gone and the start button disabled.
   void StartRun(const std::string& listPath) {
     const HWND dialog = OpenFileDialog();
     ASSERT_NE(dialog, nullptr) << "no file dialog";
     ConfirmFileDialog(dialog, Wide(listPath));
-    ASSERT_TRUE(WaitUntil([&] { return product_->Dialogs().empty() && !IsWindowEnabled(form_); }, 10s))
-        << "the run did not start";
+    ASSERT_TRUE(WaitUntil([&] { return Running(); }, 10s)) << "the run did not start";
   }
 
-  bool Running() const { return product_->Dialogs().empty() && !IsWindowEnabled(form_); }
+  // The form stays enabled during a run; its controls do not.
+  bool Running() const {
+    return product_->Dialogs().empty() && !IsWindowEnabled(button1_) && !product_->HasExited();
+  }
 
   // Every caption seen until the run ends (a dialog opens or the form is
   // enabled again). Each read is a WM_GETTEXT the program must answer during
@@ -509,19 +528,19 @@ void PrintTo(const LongRunCase& c, std::ostream* out) { *out << c.Name; }
 
 class MainWindowLongRunEnding : public MainWindowLongRun, public testing::WithParamInterface<LongRunCase> {};
 
-TEST_P(MainWindowLongRunEnding, FormTakesNoInputShowsGrowingProgressAndIsItselfAgainAtTheEnd) {
+TEST_P(MainWindowLongRunEnding, ControlsTakeNoInputProgressGrowsAndAllIsAsBeforeAtTheEnd) {
   ListFileBuilder list = LongList();
   if (GetParam().EndsInDamage) list.Raw("PGDT").Word(400).Word(0).Word(64).Raw("Gam");
   const std::string path = WriteList(list.Bytes());
   StartRun(path);
 
-  // A click on the start button, posted or sent, and close requests of every kind.
+  // The window takes input; its controls do not. A click on the start
+  // button, posted or sent, starts no second run.
+  EXPECT_TRUE(IsWindowEnabled(form_));
+  for (const HWND control : {button1_, groupBox1_, optTool2Name_, optName2Name_}) EXPECT_FALSE(IsWindowEnabled(control));
   PostMessageW(button1_, BM_CLICK, 0, 0);
-  PostMessageW(form_, WM_CLOSE, 0, 0);
   DWORD_PTR ignored = 0;
   EXPECT_TRUE(SendMessageTimeoutW(button1_, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &ignored));
-  EXPECT_TRUE(SendMessageTimeoutW(form_, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_NORMAL, 5000, &ignored));
-  EXPECT_TRUE(SendMessageTimeoutW(form_, WM_CLOSE, 0, 0, SMTO_NORMAL, 5000, &ignored));
   EXPECT_TRUE(Running()) << "the run ended before the test could watch it; make the list longer";
 
   const std::vector<std::wstring> captions = CaptionsUntilTheRunEnds();
@@ -544,10 +563,10 @@ TEST_P(MainWindowLongRunEnding, FormTakesNoInputShowsGrowingProgressAndIsItselfA
     PressOk(box);
   }
   WaitForIdle();
-  EXPECT_TRUE(IsWindowEnabled(form_));
+  for (const HWND control : {button1_, groupBox1_, optTool2Name_, optName2Name_}) EXPECT_TRUE(IsWindowEnabled(control));
   EXPECT_EQ(WindowText(form_), kCaption);
   ExpectLongListWritten(kLongListGroups);
-  // Neither the click nor a close request acted after the run either.
+  // The click did not act after the run either.
   EXPECT_FALSE(WaitUntil([&] { return !product_->Dialogs().empty() || product_->HasExited(); }, 1s));
   EXPECT_TRUE(IsWindow(form_));
 }
@@ -593,6 +612,371 @@ TEST_F(MainWindowLongRun, WaitCursorShowsOverTheFormForTheWholeRun) {
   WaitForIdle();
   ASSERT_TRUE(SetCursorPos(centre.x, centre.y));
   EXPECT_TRUE(WaitUntil([&] { return CurrentCursor() == idle; }, 5s)) << "the hourglass stayed after the run";
+}
+
+// ---- Ways of starting a run: the dialog, a drop, the command line ----
+
+// A second list: its first group goes to "_static" too, its second to "Tools".
+std::string SecondList() {
+  ListFileBuilder list;
+  list.Chunk(Group("x", {ShortcutItem("Calculator", "C:\\Windows\\calc.exe", "")}));
+  list.Chunk(Group("Tools", {ShortcutItem("Paint", "C:\\Windows\\mspaint.exe", "")}));
+  return list.Bytes();
+}
+
+// The shortcuts each list gives, by folder.
+const std::vector<std::vector<std::string>> kListShortcuts = {
+    {"_static\\Editor.lnk", "\x95\x5C\x8E\xA6\\Solitaire.lnk"},
+    {"_static\\Calculator.lnk", "Tools\\Paint.lnk"},
+};
+
+enum class StartBy { Dialog, Drop, CommandLine };
+
+struct StartCase {
+  const char* label;
+  StartBy how;
+  std::size_t lists;
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.label; }
+
+class MainWindowStart : public MainWindow, public testing::WithParamInterface<StartCase> {
+ protected:
+  void SetUp() override {
+    lists_ = {WriteList(TwoGroupList(), "first.dat"), WriteList(SecondList(), "second.dat")};
+    lists_.resize(GetParam().lists);
+    MainWindow::SetUp();
+  }
+
+  std::vector<std::wstring> Arguments() const override {
+    return GetParam().how == StartBy::CommandLine ? WideLists() : std::vector<std::wstring>{};
+  }
+
+  std::vector<std::wstring> WideLists() const {
+    std::vector<std::wstring> wide;
+    for (const std::string& list : lists_) wide.push_back(Wide(list));
+    return wide;
+  }
+
+  std::vector<std::string> lists_;
+};
+
+TEST_P(MainWindowStart, WritesTheTreeOfEachListInTurn) {
+  if (GetParam().how == StartBy::Dialog) {
+    Run(lists_[0]);
+  } else if (GetParam().how == StartBy::Drop) {
+    product_->DropFiles(form_, WideLists());
+  }
+  std::vector<std::string> expected;
+  for (std::size_t list = 0; list < lists_.size(); ++list) {
+    expected.insert(expected.end(), kListShortcuts[list].begin(), kListShortcuts[list].end());
+  }
+  // A posted drop may still wait while the program already answers: wait
+  // for its last shortcut too.
+  ASSERT_TRUE(WaitUntil([&] { return Exists(Output(expected.back())) && IsIdle(*product_, form_); }, 180s))
+      << "the runs did not end";
+  EXPECT_TRUE(product_->Dialogs().empty()) << "no box, no warning";
+  for (const std::string& shortcut : expected) EXPECT_TRUE(Exists(Output(shortcut))) << shortcut;
+  std::vector<std::string> folders = Entries(AnsiOf(exeDir_));
+  std::sort(folders.begin(), folders.end());
+  std::vector<std::string> expectedFolders{"_static", "qav2lnk.exe", "\x95\x5C\x8E\xA6"};
+  if (lists_.size() > 1) expectedFolders.push_back("Tools");
+  std::sort(expectedFolders.begin(), expectedFolders.end());
+  EXPECT_EQ(folders, expectedFolders);
+
+  // The dialog offers the last list converted, as if it had been chosen
+  // there (its field shows the file's name, its folder the file's folder).
+  const HWND dialog = OpenFileDialog();
+  ASSERT_NE(dialog, nullptr);
+  const std::string& last = lists_.back();
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, 0x47C)), Wide(last.substr(last.rfind('\\') + 1)));
+  CancelDialog(dialog);
+  WaitForIdle();
+  EXPECT_FALSE(product_->HasExited()) << "the window stays open after the runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(By, MainWindowStart,
+                         testing::Values(StartCase{"the dialog", StartBy::Dialog, 1},
+                                         StartCase{"one dropped file", StartBy::Drop, 1},
+                                         StartCase{"two dropped files", StartBy::Drop, 2},
+                                         StartCase{"one path on the command line", StartBy::CommandLine, 1},
+                                         StartCase{"two paths on the command line", StartBy::CommandLine, 2}),
+                         testsupport::LabelName());
+
+TEST_F(MainWindow, ADroppedFolderOrMissingFileEndsWithTheOpenError) {
+  const std::wstring missing = Wide(AnsiOf(otherFolder_.Path()) + "\\missing.dat");
+  product_->DropFiles(form_, {WideOf(otherFolder_.Path()), missing});
+  for (const std::wstring& dropped : {WideOf(otherFolder_.Path()), missing}) {
+    const HWND box = WaitForMessageBox();
+    ASSERT_NE(box, nullptr) << "no error box";
+    EXPECT_EQ(ReadMessageBox(box).Text, L"ファイル " + dropped + L" は開けません.");
+    PressOk(box);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 10s));
+  }
+  WaitForIdle();
+  EXPECT_EQ(Entries(AnsiOf(exeDir_)), std::vector<std::string>{"qav2lnk.exe"});
+}
+
+// ---- A program started from inside a zip: Explorer's copy in the temporary folder ----
+
+class MainWindowInTheTemporaryFolder : public MainWindow {
+ protected:
+  void SetUp() override {
+    wchar_t temporary[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
+    ASSERT_GT(length, 0u);
+    zipCopy_ = std::u16string(temporary, temporary + length) + u"Temp1_qav2lnk-1.00.zip";
+    ASSERT_TRUE(CreateDirectoryW(WideOf(zipCopy_).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    MainWindow::SetUp();
+  }
+
+  void TearDown() override {
+    MainWindow::TearDown();
+    std::error_code ignored;
+    std::filesystem::remove_all(testsupport::FileSystemPathOf(zipCopy_), ignored);
+  }
+
+  std::u16string ExeParentFolder() const override { return zipCopy_; }
+
+  // The warning that comes first, checked; null when none shows.
+  HWND WaitForWarning() {
+    const HWND box = WaitForMessageBox();
+    if (box == nullptr) return nullptr;
+    EXPECT_FALSE(IsFileDialog(box)) << "the warning comes before the file dialog";
+    const MessageBoxContent shown = ReadMessageBox(box);
+    EXPECT_EQ(shown.Title, L"qav2lnk");
+    EXPECT_EQ(shown.Text, L"このプログラムは一時フォルダーから起動されています。\n" + WideOf(exeDir_) +
+                              L"\n\nショートカットはこのフォルダーに作られるため、後で消えてしまうおそれがあります。"
+                              L"zip ファイルは先に自分のフォルダーに展開し、そこから起動してください。\n\n"
+                              L"このまま続けますか?");
+    EXPECT_NE(GetDlgItem(box, IDCANCEL), nullptr) << "OK and Cancel";
+    return box;
+  }
+
+  std::u16string zipCopy_;
+};
+
+TEST_F(MainWindowInTheTemporaryFolder, WarnsBeforeTheDialogAndCancelWritesNothing) {
+  WriteList(TwoGroupList());
+  PostMessageW(button1_, BM_CLICK, 0, 0);
+  const HWND box = WaitForWarning();
+  ASSERT_NE(box, nullptr) << "no warning";
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDCANCEL)));
+  WaitForIdle();
+  EXPECT_EQ(Entries(AnsiOf(exeDir_)), std::vector<std::string>{"qav2lnk.exe"});
+}
+
+TEST_F(MainWindowInTheTemporaryFolder, GoesOnAfterOkFromTheButtonAndFromADrop) {
+  const std::string list = WriteList(TwoGroupList());
+  PostMessageW(button1_, BM_CLICK, 0, 0);
+  HWND box = WaitForWarning();
+  ASSERT_NE(box, nullptr) << "no warning";
+  PressOk(box);
+  const HWND dialog = WaitForDialog(IsFileDialog);
+  ASSERT_NE(dialog, nullptr) << "no file dialog after OK";
+  ConfirmFileDialog(dialog, Wide(list));
+  WaitForIdle();
+  EXPECT_TRUE(Exists(Output("_static\\Editor.lnk")));
+
+  const std::string second = WriteList(SecondList(), "second.dat");
+  product_->DropFiles(form_, {Wide(second)});
+  box = WaitForWarning();
+  ASSERT_NE(box, nullptr) << "no warning before the dropped list's run";
+  EXPECT_FALSE(Exists(Output("Tools"))) << "the run waits for the answer";
+  PressOk(box);
+  ASSERT_TRUE(WaitUntil([&] { return Exists(Output("Tools\\Paint.lnk")) && IsIdle(*product_, form_); }, 60s));
+}
+
+// ---- Stopping a run, and what an ended run leaves ----
+
+// A list of `groups` groups of 500 items whose arguments are 2,000 bytes
+// long: its run lasts minutes under Wine.
+std::string ManyItemsList(int groups) {
+  ListFileBuilder list;
+  for (int group = 0; group < groups; ++group) {
+    ListChunk chunk{LongListFolder(group), {}, {}, {}};
+    for (int item = 0; item < 500; ++item) {
+      ListRecord record = ShortcutItem("Item " + std::to_string(item), "C:\\Windows\\notepad.exe", "");
+      record.texts[2] = std::string(2000, 'a');
+      chunk.records.push_back(std::move(record));
+    }
+    list.Chunk(chunk);
+  }
+  return list.Bytes();
+}
+
+// Every file the program wrote beside itself is a folder or a shortcut that
+// reads back whole, to the list's target; returns how many shortcuts.
+std::size_t ExpectOnlyWholeShortcuts(const std::u16string& exeDir) {
+  std::size_t shortcuts = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(testsupport::FileSystemPathOf(exeDir))) {
+    const std::u16string name = entry.path().filename().u16string();
+    if (entry.is_directory()) continue;
+    if (name == u"qav2lnk.exe") continue;
+    const std::string shown = text::Utf16ToUtf8(name);
+    const bool isShortcut = name.size() > 4 && name.compare(name.size() - 4, 4, u".lnk") == 0;
+    EXPECT_TRUE(isShortcut) << "left behind: " << shown;
+    if (!isShortcut) continue;
+    ++shortcuts;
+    const auto link = testsupport::ReadLinkProperties(entry.path().u16string());
+    EXPECT_TRUE(link.has_value() && link->Path == "C:\\Windows\\notepad.exe") << "not whole: " << shown;
+  }
+  return shortcuts;
+}
+
+struct StopCase {
+  const char* label;
+  void (*Ask)(HWND form);
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.label; }
+
+class MainWindowStop : public MainWindowLongRun, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(MainWindowStop, EndsTheRunAfterTheShortcutInHandAndThenTheProgram) {
+  constexpr int kGroups = 4;
+  StartRun(WriteList(ManyItemsList(kGroups)));
+  ASSERT_TRUE(WaitUntil([&] { return Entries(Output("_static")).size() >= 20; }, 60s)) << "the run does not write";
+  const auto asked = std::chrono::steady_clock::now();
+  GetParam().Ask(form_);
+  ASSERT_TRUE(product_->WaitForExit(30s)) << "the program did not end";
+  const auto stopMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count();
+  // What a stop costs, for the record (the bound above is only "seconds").
+  RecordProperty("stop_ms", static_cast<int>(stopMs));
+  std::printf("stopped %lld ms after the close request\n", static_cast<long long>(stopMs));
+  const std::size_t written = ExpectOnlyWholeShortcuts(exeDir_);
+  EXPECT_GE(written, 20u);
+  EXPECT_LT(written, static_cast<std::size_t>(kGroups * 500)) << "the run went on to its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, MainWindowStop,
+    testing::Values(StopCase{"WM_CLOSE posted", [](HWND form) { PostMessageW(form, WM_CLOSE, 0, 0); }},
+                    StopCase{"the close button", [](HWND form) { PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+                    StopCase{"Alt F4", [](HWND form) { PostMessageW(form, WM_SYSKEYDOWN, VK_F4, 0x20000001); }}),
+    testsupport::LabelName());
+
+TEST_F(MainWindowLongRun, AfterAKilledRunTheNextRunLeavesOnlyShortcuts) {
+  const std::string list = WriteList(LongList().Bytes());
+  StartRun(list);
+  ASSERT_TRUE(WaitUntil([&] { return Entries(Output("_static")).size() >= 20; }, 60s)) << "the run does not write";
+  const DWORD killed = product_->Id();
+  product_->Kill();
+  // What a kill in the middle of a save leaves, in case this one came
+  // between two; and files of the user's that look alike.
+  const std::string leftover = ".qav2lnk-" + std::to_string(killed) + "-7.tmp";
+  ASSERT_TRUE(CreateDirectoryA(Output("G2").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  for (const std::string& file : {"_static\\" + leftover, "G2\\" + leftover, std::string("_static\\memo.txt"),
+                                  std::string("_static\\.qav2lnk-memo.tmp")}) {
+    testsupport::WriteFileBytes(PathOf(Output(file)), "half");
+  }
+
+  ASSERT_NO_FATAL_FAILURE(StartProduct());
+  Run(list);
+  for (int group = 0; group < kLongListGroups; ++group) {
+    SCOPED_TRACE(LongListFolder(group));
+    std::vector<std::string> names = Entries(Output(LongListFolder(group)));
+    std::vector<std::string> users;
+    std::size_t shortcuts = 0;
+    for (const std::string& name : names) {
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".lnk") == 0) {
+        ++shortcuts;
+      } else {
+        users.push_back(name);
+      }
+    }
+    EXPECT_EQ(shortcuts, static_cast<std::size_t>(kItemsPerGroup));
+    std::sort(users.begin(), users.end());
+    const std::vector<std::string> expectedUsers =
+        group == 0 ? std::vector<std::string>{".qav2lnk-memo.tmp", "memo.txt"} : std::vector<std::string>{};
+    EXPECT_EQ(users, expectedUsers);
+  }
+}
+
+TEST_F(MainWindowLongRun, AQuitDuringARunWaitsUntilItsErrorBoxIsAnswered) {
+  ListFileBuilder list = LongList();
+  list.Raw("PGDT").Word(400).Word(0).Word(64).Raw("Gam");
+  const std::string path = WriteList(list.Bytes());
+  StartRun(path);
+  ASSERT_TRUE(PostThreadMessageW(GetWindowThreadProcessId(form_, nullptr), WM_QUIT, 0, 0));
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = WaitForMessageBox()) != nullptr || product_->HasExited(); }, 180s));
+  ASSERT_NE(box, nullptr) << "the program ended without its error box";
+  EXPECT_EQ(ReadMessageBox(box).Text, L"ファイル " + Wide(path) + L" の形式が正しくありません.");
+  EXPECT_FALSE(product_->WaitForExit(2s)) << "the box did not wait for its answer";
+  EXPECT_TRUE(IsWindowVisible(box));
+  PressOk(box);
+  EXPECT_TRUE(product_->WaitForExit(20s)) << "the quit was lost";
+  ExpectLongListWritten(kLongListGroups);
+}
+
+TEST_F(MainWindowLongRun, ADropDuringARunIsIgnored) {
+  const std::string second = WriteList(SecondList(), "second.dat");
+  StartRun(WriteList(LongList().Bytes()));
+  product_->DropFiles(form_, {Wide(second)});
+  Sleep(300);
+  EXPECT_TRUE(Running()) << "the drop came after the run; make the list longer";
+  WaitForIdle();
+  EXPECT_FALSE(WaitUntil([&] { return Exists(Output("Tools")) || !product_->Dialogs().empty(); }, 2s));
+  EXPECT_FALSE(Exists(Output("_static\\Calculator.lnk")));
+  ExpectLongListWritten(kLongListGroups);
+}
+
+// A point of the window's caption, found by asking the window.
+std::optional<POINT> CaptionPoint(HWND window) {
+  RECT bounds{};
+  GetWindowRect(window, &bounds);
+  for (int y = bounds.top + 2; y < bounds.top + 40; ++y) {
+    const POINT point{(bounds.left + bounds.right) / 2, y};
+    DWORD_PTR hit = 0;
+    if (SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y), SMTO_NORMAL, 5000, &hit) &&
+        hit == HTCAPTION) {
+      return point;
+    }
+  }
+  return std::nullopt;
+}
+
+void SendMouse(DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  SendInput(1, &input, sizeof input);
+}
+
+TEST_F(MainWindowLongRun, CanBeMovedMinimisedAndRestoredDuringTheRun) {
+  StartRun(WriteList(LongList().Bytes()));
+  RECT start{};
+  ASSERT_TRUE(GetWindowRect(form_, &start));
+  ASSERT_TRUE(SetWindowPos(form_, nullptr, start.left + 40, start.top + 30, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+  RECT moved{};
+  EXPECT_TRUE(WaitUntil([&] { return GetWindowRect(form_, &moved) && moved.left == start.left + 40 && moved.top == start.top + 30; }, 5s));
+
+  // A drag of the caption with the mouse.
+  const std::optional<POINT> grip = CaptionPoint(form_);
+  ASSERT_TRUE(grip.has_value()) << "no caption found";
+  ASSERT_TRUE(SetCursorPos(grip->x, grip->y));
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  for (int step = 1; step <= 10; ++step) {
+    Sleep(20);
+    SetCursorPos(grip->x + 5 * step, grip->y + 4 * step);
+    SendMouse(MOUSEEVENTF_MOVE);
+  }
+  Sleep(50);
+  SendMouse(MOUSEEVENTF_LEFTUP);
+  RECT dragged{};
+  EXPECT_TRUE(WaitUntil([&] { return GetWindowRect(form_, &dragged) && dragged.left == moved.left + 50 && dragged.top == moved.top + 40; }, 5s))
+      << "at " << dragged.left << "," << dragged.top << " after a drag from " << moved.left << "," << moved.top;
+
+  ShowWindowAsync(form_, SW_MINIMIZE);
+  EXPECT_TRUE(WaitUntil([&] { return IsIconic(form_) != FALSE; }, 5s));
+  ShowWindowAsync(form_, SW_RESTORE);
+  EXPECT_TRUE(WaitUntil([&] { return IsIconic(form_) == FALSE; }, 5s));
+  EXPECT_TRUE(Running()) << "all of it during the run; make the list longer";
+  WaitForIdle();
+  ExpectLongListWritten(kLongListGroups);
 }
 
 }  // namespace

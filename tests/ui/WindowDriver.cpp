@@ -1,5 +1,8 @@
 #include "tests/ui/WindowDriver.h"
 
+#include <shlobj.h>
+
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -94,10 +97,12 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
   }
 }
 
-ProductProcess::ProductProcess(const std::wstring& exePath, const std::wstring& currentFolder) {
+ProductProcess::ProductProcess(const std::wstring& exePath, const std::wstring& currentFolder,
+                               const std::vector<std::wstring>& arguments) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   std::wstring commandLine = L"\"" + exePath + L"\"";
+  for (const std::wstring& argument : arguments) commandLine += L" \"" + argument + L"\"";
   if (!CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       currentFolder.c_str(), &startup, &info_)) {
     throw std::runtime_error("cannot start the program under test");
@@ -126,6 +131,33 @@ ProductProcess::~ProductProcess() {
 
 bool ProductProcess::HasExited() const noexcept { return WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0; }
 
+bool ProductProcess::WaitForExit(std::chrono::milliseconds timeout) const noexcept {
+  return WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
+}
+
+void ProductProcess::Kill() noexcept {
+  TerminateProcess(info_.hProcess, 9);
+  WaitForSingleObject(info_.hProcess, 10000);
+}
+
+void ProductProcess::DropFiles(HWND window, const std::vector<std::wstring>& paths) const {
+  // DROPFILES, then the paths, each ended by a zero, and one zero more.
+  std::vector<wchar_t> names;
+  for (const std::wstring& path : paths) names.insert(names.end(), path.c_str(), path.c_str() + path.size() + 1);
+  names.push_back(L'\0');
+  DROPFILES header{};
+  header.pFiles = sizeof header;
+  header.fWide = TRUE;
+  std::vector<char> block(sizeof header + names.size() * sizeof(wchar_t));
+  std::memcpy(block.data(), &header, sizeof header);
+  std::memcpy(block.data() + sizeof header, names.data(), names.size() * sizeof(wchar_t));
+  void* const remote = VirtualAllocEx(info_.hProcess, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (remote == nullptr || !WriteProcessMemory(info_.hProcess, remote, block.data(), block.size(), nullptr)) {
+    throw std::runtime_error("cannot hand the program a drop block");
+  }
+  PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+}
+
 HWND ProductProcess::WaitForWindow(const std::wstring& caption, std::chrono::milliseconds timeout) const {
   CaptionSearch search{info_.dwProcessId, &caption, nullptr};
   WaitUntil(
@@ -150,7 +182,9 @@ bool IsMessageBox(HWND dialog) { return GetDlgItem(dialog, kMessageBoxTextId) !=
 bool IsIdle(const ProductProcess& process, HWND mainWindow) {
   DWORD_PTR ignored = 0;
   if (!SendMessageTimeoutW(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, 200, &ignored)) return false;
-  return process.Dialogs().empty() && IsWindowEnabled(mainWindow);
+  const HWND firstControl = GetWindow(mainWindow, GW_CHILD);
+  return process.Dialogs().empty() && IsWindowEnabled(mainWindow) &&
+         (firstControl == nullptr || IsWindowEnabled(firstControl));
 }
 
 void ConfirmFileDialog(HWND dialog, const std::wstring& path) {

@@ -37,16 +37,29 @@ std::wstring ClassNameOf(HWND window);
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s);
 
 // The program under test, started from `exePath` with `currentFolder` as its
-// current folder. The destructor closes its window and ends it.
+// current folder and `arguments` on its command line, each quoted. The
+// destructor closes its window and ends it.
 class ProductProcess {
  public:
-  ProductProcess(const std::wstring& exePath, const std::wstring& currentFolder);
+  ProductProcess(const std::wstring& exePath, const std::wstring& currentFolder,
+                 const std::vector<std::wstring>& arguments = {});
   ~ProductProcess();
   ProductProcess(const ProductProcess&) = delete;
   ProductProcess& operator=(const ProductProcess&) = delete;
 
   DWORD Id() const noexcept { return info_.dwProcessId; }
   bool HasExited() const noexcept;
+  // Waits until the process has ended; false when it has not in time.
+  bool WaitForExit(std::chrono::milliseconds timeout) const noexcept;
+  // Ends the process at once, wherever it is, as a crash or the task manager would.
+  void Kill() noexcept;
+
+  // Drops `paths` onto `window` as Explorer does, through a WM_DROPFILES
+  // whose drop block (DROPFILES and the wide paths) lies in the program's
+  // own memory. Under Wine a block in memory the program can read does for
+  // the handle DragQueryFile takes (GlobalLock passes such a pointer
+  // through); the program's DragFinish then fails to free it, harmlessly.
+  void DropFiles(HWND window, const std::vector<std::wstring>& paths) const;
 
   // The visible top-level window of the process whose caption is `caption`;
   // null when none appears in time.
@@ -64,8 +77,10 @@ bool IsFileDialog(HWND dialog);
 bool IsMessageBox(HWND dialog);
 
 // The process has finished whatever it was doing: its thread answers
-// messages, no dialog of it is open and `mainWindow` takes input again. A
-// modal dialog answers messages too, hence the other two checks.
+// messages, no dialog of it is open and `mainWindow` and its first control
+// (the start button, disabled during a run while the window itself stays
+// enabled) take input again. A modal dialog answers messages too, hence the
+// other checks.
 bool IsIdle(const ProductProcess& process, HWND mainWindow);
 
 // Puts `path` into the file dialog's file-name field and presses OK / Cancel.

@@ -1,9 +1,11 @@
 #pragma once
-// A move-only owner of one COM reference.
+// A move-only owner of one COM reference. Part of winapi/, the pieces of
+// Windows plumbing that both the window layer (toolkit/) and the platform
+// layer's Windows side (platform/win32/) include: no program logic, no text.
 
 #include <utility>
 
-namespace platform {
+namespace winapi {
 
 // Releases its reference at the end of its life; moving hands it on.
 template <typename T>
@@ -37,4 +39,4 @@ class ComPtr {
   T* p_ = nullptr;
 };
 
-}  // namespace platform
+}  // namespace winapi

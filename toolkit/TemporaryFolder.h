@@ -1,0 +1,22 @@
+#pragma once
+// The user's temporary folder: what Windows puts there may go at any time.
+// Explorer runs a program double-clicked inside a zip from a copy in it
+// (%TEMP%\Temp1_<zip name>\), so whatever that program writes beside itself
+// goes with the copy.
+
+#include <string>
+#include <string_view>
+
+namespace toolkit {
+
+// Whether the folder `path` is the temporary folder (GetTempPathW) or lies
+// inside it. Both are taken in their full, long form first (GetTempPathW may
+// give a short 8.3 name such as C:\Users\TANAKA~1\...).
+bool IsInTemporaryFolder(const std::wstring& path);
+
+// Whether `path` is `folder` or lies inside it, both full paths in the same
+// form: compared as Windows compares file names, without regard to case, and
+// only at a separator ("C:\Temp1" does not lie in "C:\Temp").
+bool IsInFolder(std::wstring_view path, std::wstring_view folder);
+
+}  // namespace toolkit
