@@ -1,21 +1,28 @@
 #!/usr/bin/env python3
-"""Reads the release archive back: check_zip.py ZIP VERSION [EXE README]
+"""Reads the release archive back: check_zip.py ZIP VERSION SOURCE_DIR [EXE DATE]
 
 What a Windows user gets must be what we mean to ship:
-- exactly qav2lnk.exe and readme.txt, in that order;
+- exactly qav2lnk.exe and readme.txt, in that order, both dated with the date
+  of the commit SOURCE_DIR is checked out at (as git shows it);
 - the exe a 32-bit (i386) GUI program that imports only DLLs every Windows
   has, with no link time inside (so a rebuild gives the same bytes), an icon
-  group, and a version resource whose file and product version are VERSION;
-- readme.txt Shift-JIS (code page 932, not UTF-8) with CRLF line ends,
-  naming VERSION.
-Given the archive's inputs (EXE as built, README source), it also makes the
-archive again and requires the very same bytes.
+  group, and a version resource whose file and product version are VERSION,
+  whose description, product name and comments are Japanese and whose
+  copyright is the one in SOURCE_DIR/LICENSE;
+- readme.txt Shift-JIS (code page 932, not UTF-8) with CRLF line ends, naming
+  VERSION, holding the licence of SOURCE_DIR/LICENSE, with no line wider than
+  Notepad's 80 columns and no mention of a file the archive does not hold.
+Given the archive's inputs (EXE as built, DATE as the build wrote it), it also
+makes the archive again and requires the very same bytes.
 Prints every problem found and exits 1 when there is one.
 """
 
+import datetime
 import io
 import os
+import re
 import struct
+import subprocess
 import sys
 import tempfile
 import zipfile
@@ -35,6 +42,34 @@ RT_ICON = 3
 RT_GROUP_ICON = 14
 RT_VERSION = 16
 FIXED_FILE_INFO_SIGNATURE = 0xFEEF04BD
+
+ENTRIES = ["qav2lnk.exe", "readme.txt"]
+# The version texts Explorer shows in the file's properties, in Japanese.
+JAPANESE_VERSION_TEXTS = ("FileDescription", "ProductName", "Comments")
+JAPANESE = re.compile("[\u3040-\u30ff\u4e00-\u9fff]")
+# Notepad's width in columns; a Shift-JIS character of two bytes takes two.
+README_COLUMNS = 80
+# Files the readme may name though the archive does not hold them: the
+# launcher's list and the archive itself. Shortcuts (.lnk) and the program's
+# temporary files (.tmp) are what it writes, and are not looked for.
+NAMED_ELSEWHERE = {"qav.dat", "qav2lnk-{version}.zip"}
+FILE_NAME = re.compile(r"[\w.-]+\.(?:exe|txt|dat|zip|ini|dll|cfg|csv|bat)\b", re.ASCII)
+# Words that say a file comes with the program; a file of the archive must be
+# named after them.
+SHIPPED = re.compile("付属|同梱|添付|同封")
+
+
+class Expected:
+    """What the archive must carry besides its version: the licence text, and
+    the date of its entries as (year, month, day, hour, minute, second)."""
+
+    def __init__(self, licence, date_time):
+        self.licence = licence
+        self.date_time = date_time
+
+    @property
+    def copyright(self):
+        return next(line for line in self.licence.splitlines() if line.startswith("Copyright"))
 
 
 class Problem(Exception):
@@ -184,7 +219,7 @@ def version_strings(block):
     return fixed, strings
 
 
-def check_exe(data, version):
+def check_exe(data, version, expected_copyright):
     problems = []
     try:
         pe = PeFile(data)
@@ -222,10 +257,16 @@ def check_exe(data, version):
         for key in ("FileVersion", "ProductVersion"):
             if strings.get(key) != version:
                 problems.append(f"qav2lnk.exe: {key} is {strings.get(key)!r}, not {version!r}")
+        for key in JAPANESE_VERSION_TEXTS:
+            if not JAPANESE.search(strings.get(key, "")):
+                problems.append(f"qav2lnk.exe: {key} is {strings.get(key)!r}, not Japanese")
+        if strings.get("LegalCopyright") != expected_copyright:
+            problems.append(f"qav2lnk.exe: LegalCopyright is {strings.get('LegalCopyright')!r}, "
+                            f"not {expected_copyright!r} as in LICENSE")
     return problems
 
 
-def check_readme(data, version):
+def check_readme(data, version, licence):
     problems = []
     try:
         text = data.decode("cp932")
@@ -245,30 +286,65 @@ def check_readme(data, version):
         problems.append("readme.txt: its last line has no line end")
     if version not in text:
         problems.append(f"readme.txt: does not name version {version}")
+    if licence.replace("\n", "\r\n") not in text:
+        problems.append("readme.txt: does not hold the licence as LICENSE has it")
+    known = set(ENTRIES) | {name.format(version=version) for name in NAMED_ELSEWHERE}
+    for number, line in enumerate(text.split("\r\n"), 1):
+        columns = len(line.encode("cp932"))
+        if columns > README_COLUMNS:
+            problems.append(f"readme.txt: line {number} takes {columns} columns, more than {README_COLUMNS}")
+        for name in FILE_NAME.findall(line):
+            if name not in known:
+                problems.append(f"readme.txt: line {number} names {name}, which the archive does not hold")
+        shipped = SHIPPED.search(line)
+        if shipped and not any(name in line[shipped.end():] for name in ENTRIES):
+            problems.append(f"readme.txt: line {number} speaks of something that comes with the program "
+                            f"but names no file of the archive: {line.strip()}")
     return problems
 
 
-def check_archive(zip_bytes, version):
+def check_archive(zip_bytes, version, expected):
     try:
         archive = zipfile.ZipFile(io.BytesIO(zip_bytes))
     except zipfile.BadZipFile as error:
         return [f"not a zip archive: {error}"]
     names = archive.namelist()
-    if names != ["qav2lnk.exe", "readme.txt"]:
-        return [f"holds {names}, not ['qav2lnk.exe', 'readme.txt']"]
+    if names != ENTRIES:
+        return [f"holds {names}, not {ENTRIES}"]
     bad = archive.testzip()
     if bad is not None:
         return [f"{bad}: damaged in the archive"]
-    return check_exe(archive.read("qav2lnk.exe"), version) + check_readme(archive.read("readme.txt"), version)
+    problems = []
+    # The format keeps even seconds only.
+    year, month, day, hour, minute, second = expected.date_time
+    date_time = (year, month, day, hour, minute, second - second % 2)
+    for info in archive.infolist():
+        if info.date_time != date_time:
+            problems.append(f"{info.filename}: dated {info.date_time}, not {date_time} as its commit "
+                            "(a build from before the last commit?)")
+    return (problems + check_exe(archive.read("qav2lnk.exe"), version, expected.copyright)
+            + check_readme(archive.read("readme.txt"), version, expected.licence))
 
 
-def check_rebuild(zip_bytes, exe_path, readme_path):
+def expected_of(source_dir):
+    """The licence in LICENSE, and the commit's date as git shows it in the
+    committer's time zone."""
+    with open(os.path.join(source_dir, "LICENSE"), encoding="utf-8") as source:
+        licence = source.read()
+    shown = subprocess.run(["git", "-C", source_dir, "show", "-s", "--format=%cd", "--date=iso-strict"],
+                           capture_output=True, text=True, check=True).stdout.strip()
+    date = datetime.datetime.strptime(shown[:19], "%Y-%m-%dT%H:%M:%S")
+    return Expected(licence, tuple(date.timetuple()[:6]))
+
+
+def check_rebuild(zip_bytes, source_dir, exe_path, date_path):
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import make_zip
 
     with tempfile.TemporaryDirectory() as folder:
         again = os.path.join(folder, "again.zip")
-        make_zip.main(["make_zip.py", again, exe_path, readme_path])
+        make_zip.main(["make_zip.py", again, exe_path, os.path.join(source_dir, "release", "readme.txt"),
+                       os.path.join(source_dir, "LICENSE"), date_path])
         with open(again, "rb") as rebuilt:
             if rebuilt.read() != zip_bytes:
                 return ["made again from the same inputs, the archive has other bytes"]
@@ -276,20 +352,21 @@ def check_rebuild(zip_bytes, exe_path, readme_path):
 
 
 def main(argv):
-    if len(argv) not in (3, 5):
-        raise SystemExit("usage: check_zip.py ZIP VERSION [EXE README]")
-    zip_path, version = argv[1], argv[2]
+    if len(argv) not in (4, 6):
+        raise SystemExit("usage: check_zip.py ZIP VERSION SOURCE_DIR [EXE DATE]")
+    zip_path, version, source_dir = argv[1:4]
     with open(zip_path, "rb") as archive:
         zip_bytes = archive.read()
-    problems = check_archive(zip_bytes, version)
-    if len(argv) == 5:
-        problems += check_rebuild(zip_bytes, argv[3], argv[4])
+    problems = check_archive(zip_bytes, version, expected_of(source_dir))
+    if len(argv) == 6:
+        problems += check_rebuild(zip_bytes, source_dir, argv[4], argv[5])
     for problem in problems:
         print(f"check_zip: {zip_path}: {problem}")
     if problems:
         return 1
-    print(f"check_zip: {zip_path}: a 32-bit GUI qav2lnk.exe {version} with its icon, system DLLs only; "
-          "readme.txt in Shift-JIS with CRLF; the same bytes when made again")
+    print(f"check_zip: {zip_path}: a 32-bit GUI qav2lnk.exe {version} with its icon, system DLLs only "
+          "and Japanese version texts; readme.txt in Shift-JIS with CRLF, 80 columns, with the licence; "
+          "dated as the commit; the same bytes when made again")
     return 0
 
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The release checks on flawed copies of a good archive: check_zip_test.py ZIP VERSION
+"""The release checks on flawed copies of a good archive: check_zip_test.py ZIP VERSION SOURCE_DIR
 
 Each case spoils one thing of the archive the build made and requires the
 check to name it; the unspoilt archive must pass. A check that could not fail
@@ -16,6 +16,7 @@ import check_zip
 
 ARCHIVE = b""
 VERSION = ""
+EXPECTED = None
 
 
 def members():
@@ -23,11 +24,11 @@ def members():
         return {name: archive.read(name) for name in archive.namelist()}
 
 
-def archive_of(entries):
+def archive_of(entries, date_time=None):
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w") as archive:
         for name, data in entries:
-            archive.writestr(name, data)
+            archive.writestr(zipfile.ZipInfo(name, date_time or EXPECTED.date_time), data)
     return buffer.getvalue()
 
 
@@ -47,13 +48,41 @@ def pe_header(exe):
     return struct.unpack_from("<I", exe, 0x3C)[0]
 
 
+def with_version_text(key, old, new):
+    """The archive with the version text KEY, which starts with OLD, starting
+    with NEW (of the same length) instead."""
+    exe = members()["qav2lnk.exe"]
+    at = exe.find(key.encode("utf-16-le"))
+    old_bytes, new_bytes = old.encode("utf-16-le"), new.encode("utf-16-le")
+    value = exe.find(old_bytes, at)
+    assert at > 0 and value > at and len(old_bytes) == len(new_bytes), (key, old)
+    return with_exe(patched(exe, value, new_bytes))
+
+
+def readme_text():
+    return members()["readme.txt"].decode("cp932")
+
+
+def with_readme_line(line):
+    """The archive with LINE added to its readme after the first line."""
+    first, rest = readme_text().split("\r\n", 1)
+    return with_readme(f"{first}\r\n{line}\r\n{rest}".encode("cp932"))
+
+
 class ReleaseCheck(unittest.TestCase):
     def assertProblem(self, archive, words):
-        problems = check_zip.check_archive(archive, VERSION)
+        problems = check_zip.check_archive(archive, VERSION, EXPECTED)
         self.assertTrue(any(words in problem for problem in problems), f"no problem naming {words!r}: {problems}")
 
     def testAcceptsTheArchiveTheBuildMade(self):
-        self.assertEqual(check_zip.check_archive(ARCHIVE, VERSION), [])
+        self.assertEqual(check_zip.check_archive(ARCHIVE, VERSION, EXPECTED), [])
+
+    def testRefusesEntriesDatedOtherwiseThanTheCommit(self):
+        year, *rest = EXPECTED.date_time
+        self.assertProblem(archive_of(members().items(), (year - 1, *rest)), "as its commit")
+
+    def testRefusesEntriesOfTheFormatsOldFixedDate(self):
+        self.assertProblem(archive_of(members().items(), (2000, 1, 1, 0, 0, 0)), "as its commit")
 
     def testRefusesAnArchiveWithAnotherEntry(self):
         entries = members()
@@ -100,13 +129,62 @@ class ReleaseCheck(unittest.TestCase):
         self.assertNotEqual(spoilt, exe)
         self.assertProblem(with_exe(spoilt), "FileVersion")
 
+    def testRefusesEnglishVersionTexts(self):
+        exe = members()["qav2lnk.exe"]
+        block = check_zip.PeFile(exe).resources()[check_zip.RT_VERSION][0][1]
+        strings = check_zip.version_strings(block)[1]
+        for key in check_zip.JAPANESE_VERSION_TEXTS:
+            with self.subTest(key=key):
+                # The text made ASCII letters of the same length.
+                self.assertProblem(with_version_text(key, strings[key], "x" * len(strings[key])), f"{key} is")
+
+    def testRefusesAnotherCopyright(self):
+        copyright = EXPECTED.copyright
+        self.assertProblem(with_version_text("LegalCopyright", copyright, copyright.replace("2", "1")),
+                           "LegalCopyright")
+
+    def testRefusesAReadmeWithoutTheLicence(self):
+        licence_line = EXPECTED.licence.splitlines()[-1]
+        self.assertIn(licence_line, readme_text())
+        readme = readme_text().replace(licence_line, licence_line.lower())
+        self.assertProblem(with_readme(readme.encode("cp932")), "licence")
+
+    def testRefusesReadmeLinesWiderThanNotepad(self):
+        cases = {
+            "ascii": "x" * 81,
+            "full width": "あ" * 40 + "x",
+            "box drawing": "━" * 41,
+        }
+        for name, line in cases.items():
+            with self.subTest(name):
+                self.assertProblem(with_readme_line(line), "columns")
+        for line in ("x" * 80, "あ" * 40, "━" * 39 + "xx"):
+            with self.subTest(fits=line):
+                self.assertEqual(check_zip.check_archive(with_readme_line(line), VERSION, EXPECTED), [])
+
+    def testRefusesAReadmeNamingAFileTheArchiveLacks(self):
+        cases = {
+            "a sample list": "  例のリスト sample.dat で試せます。",
+            "a settings file": "  設定は qav2lnk.ini に保存します。",
+            "a help file": "  詳しくは help.txt をご覧ください。",
+            "something that comes with it": "  付属の例のリストで試せます。",
+            "something that comes with the exe": "  qav2lnk.exe に付属の例のリストを変換します。",
+        }
+        for name, line in cases.items():
+            with self.subTest(name):
+                self.assertProblem(with_readme_line(line), "line 2")
+        for line in ("  qav.dat を選びます。", "  付属のファイルは qav2lnk.exe と readme.txt です。",
+                     "  名前.lnk ができます。", f"  qav2lnk-{VERSION}.zip を展開します。"):
+            with self.subTest(allowed=line):
+                self.assertEqual(check_zip.check_archive(with_readme_line(line), VERSION, EXPECTED), [])
+
     def testRefusesAReadmeWithLfLineEnds(self):
         readme = members()["readme.txt"]
         self.assertProblem(with_readme(readme.replace(b"\r\n", b"\n")), "CRLF")
 
     def testRefusesAReadmeInUtf8(self):
         readme = members()["readme.txt"].decode("cp932").encode("utf-8")
-        problems = check_zip.check_archive(with_readme(readme), VERSION)
+        problems = check_zip.check_archive(with_readme(readme), VERSION, EXPECTED)
         self.assertTrue(any("UTF-8" in problem or "Shift-JIS" in problem for problem in problems), problems)
 
     def testRefusesAReadmeWithoutTheVersion(self):
@@ -115,9 +193,10 @@ class ReleaseCheck(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        raise SystemExit("usage: check_zip_test.py ZIP VERSION")
+    if len(sys.argv) != 4:
+        raise SystemExit("usage: check_zip_test.py ZIP VERSION SOURCE_DIR")
     with open(sys.argv[1], "rb") as source:
         ARCHIVE = source.read()
     VERSION = sys.argv[2]
+    EXPECTED = check_zip.expected_of(sys.argv[3])
     unittest.main(argv=sys.argv[:1], verbosity=2)

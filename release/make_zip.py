@@ -1,33 +1,100 @@
 #!/usr/bin/env python3
-"""Writes the release archive: make_zip.py ZIP EXE README
+"""Writes the release archive and the date it carries.
 
-ZIP holds qav2lnk.exe (EXE as it is) and readme.txt (README, UTF-8 with LF
-line ends, turned into Shift-JIS with CRLF line ends, as Japanese Windows
-tools ship their text). The same inputs always give the same bytes: the entries
-come in a fixed order with a fixed date, fixed permissions and no extra fields,
-so a release can be rebuilt from its commit and compared.
+    make_zip.py ZIP EXE README LICENSE DATE
+    make_zip.py --date SOURCE_DIR DATE
+
+The first form writes ZIP, holding qav2lnk.exe (EXE as it is) and readme.txt:
+README (UTF-8 with LF line ends) with its line "@LICENSE@" replaced by the text
+of LICENSE, turned into Shift-JIS with CRLF line ends, as Japanese Windows
+tools ship their text. Both entries are dated with the date in the file DATE.
+The same inputs always give the same bytes: the entries come in a fixed order
+with that date, fixed permissions and no extra fields, so a release can be
+rebuilt from its commit and compared.
+
+The second form writes to DATE the date of the commit SOURCE_DIR is checked out
+at, as the committer's clock showed it: "YYYY-MM-DD hh:mm:ss", the local time
+a zip entry holds. Without git (a copy of the sources) it takes
+SOURCE_DATE_EPOCH in UTC, and without that the newest modification time of the
+files beside this script. DATE is rewritten only when the date changes, so
+that the archive is made again only then.
 """
 
+import datetime
 import os
+import subprocess
 import sys
 import zipfile
 
-# The archive's entries carry this date (the format's own epoch is 1980).
-FIXED_DATE = (2000, 1, 1, 0, 0, 0)
+LICENSE_LINE = "@LICENSE@"
 
 
-def readme_bytes(path):
-    with open(path, encoding="utf-8") as source:
+def readme_bytes(readme_path, license_path):
+    with open(readme_path, encoding="utf-8") as source:
         text = source.read()
-    if "\r" in text:
-        raise SystemExit(f"make_zip: {path} must have LF line ends; CRLF is made here")
+    with open(license_path, encoding="utf-8") as source:
+        licence = source.read()
+    for path, content in ((readme_path, text), (license_path, licence)):
+        if "\r" in content:
+            raise SystemExit(f"make_zip: {path} must have LF line ends; CRLF is made here")
+    lines = text.split("\n")
+    if lines.count(LICENSE_LINE) != 1:
+        raise SystemExit(f"make_zip: {readme_path} must have one line {LICENSE_LINE}, where the licence goes")
+    text = text.replace(LICENSE_LINE + "\n", licence, 1)
     # A character without a Shift-JIS code stops the release instead of
     # becoming a question mark on the user's screen.
     return text.replace("\n", "\r\n").encode("cp932")
 
 
-def entry(name, data):
-    info = zipfile.ZipInfo(name, date_time=FIXED_DATE)
+def commit_date(source_dir):
+    """The local date and time of the commit checked out in source_dir, or None."""
+    try:
+        stamp = subprocess.run(
+            ["git", "-C", source_dir, "log", "-1", "--date=format:%z", "--format=%ct %cd"],
+            capture_output=True, text=True, check=True,
+        ).stdout.split()
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    if len(stamp) != 2:
+        return None
+    seconds, zone = int(stamp[0]), stamp[1]
+    offset = (1 if zone[0] == "+" else -1) * (int(zone[1:3]) * 60 + int(zone[3:5]))
+    return datetime.datetime.fromtimestamp(seconds, datetime.timezone(datetime.timedelta(minutes=offset)))
+
+
+def source_date(source_dir):
+    date = commit_date(source_dir)
+    if date is not None:
+        return date
+    if os.environ.get("SOURCE_DATE_EPOCH"):
+        seconds = int(os.environ["SOURCE_DATE_EPOCH"])
+    else:
+        here = os.path.dirname(os.path.abspath(__file__))
+        seconds = int(max(os.path.getmtime(os.path.join(here, name)) for name in os.listdir(here)))
+    return datetime.datetime.fromtimestamp(seconds, datetime.timezone.utc)
+
+
+def write_date(source_dir, date_path):
+    line = source_date(source_dir).strftime("%Y-%m-%d %H:%M:%S") + "\n"
+    try:
+        with open(date_path, encoding="ascii") as old:
+            if old.read() == line:
+                return
+    except OSError:
+        pass
+    with open(date_path, "w", encoding="ascii") as out:
+        out.write(line)
+
+
+def read_date(date_path):
+    with open(date_path, encoding="ascii") as source:
+        date = datetime.datetime.strptime(source.read().strip(), "%Y-%m-%d %H:%M:%S")
+    # The zip format counts from 1980.
+    return max(date, datetime.datetime(1980, 1, 1)).timetuple()[:6]
+
+
+def entry(name, data, date_time):
+    info = zipfile.ZipInfo(name, date_time=date_time)
     info.compress_type = zipfile.ZIP_DEFLATED
     info.create_system = 0  # MS-DOS: no Unix owner or mode in the archive
     info.external_attr = 0x20  # the DOS "archive" attribute, as a plain file has
@@ -35,12 +102,19 @@ def entry(name, data):
 
 
 def main(argv):
-    if len(argv) != 4:
-        raise SystemExit("usage: make_zip.py ZIP EXE README")
-    zip_path, exe_path, readme_path = argv[1:]
+    if len(argv) == 4 and argv[1] == "--date":
+        write_date(argv[2], argv[3])
+        return
+    if len(argv) != 6:
+        raise SystemExit("usage: make_zip.py ZIP EXE README LICENSE DATE | make_zip.py --date SOURCE_DIR DATE")
+    zip_path, exe_path, readme_path, license_path, date_path = argv[1:]
+    date_time = read_date(date_path)
     with open(exe_path, "rb") as exe:
         exe_data = exe.read()
-    entries = [entry("qav2lnk.exe", exe_data), entry("readme.txt", readme_bytes(readme_path))]
+    entries = [
+        entry("qav2lnk.exe", exe_data, date_time),
+        entry("readme.txt", readme_bytes(readme_path, license_path), date_time),
+    ]
     temporary = zip_path + ".new"
     with zipfile.ZipFile(temporary, "w", compresslevel=9) as archive:
         for info, data in entries:

@@ -169,7 +169,9 @@ TEST_F(ProductFile, VersionResourceNamesTheProduct) {
   const struct {
     const wchar_t* Key;
     const wchar_t* Value;
-  } cases[] = {{L"ProductName", L"qav2lnk"}, {L"FileVersion", L"1.00"}, {L"ProductVersion", L"1.00"},
+  } cases[] = {{L"ProductName", L"qav2lnk ショートカット変換"},
+               {L"FileVersion", L"1.00"},
+               {L"ProductVersion", L"1.00"},
                {L"OriginalFilename", L"qav2lnk.exe"}};
   for (const auto& entry : cases) {
     SCOPED_TRACE(testing::Message() << std::string(entry.Key, entry.Key + wcslen(entry.Key)));
