@@ -25,7 +25,7 @@ class ListConverter final : public IListConsumer {
   ListConverter(const TConversionEnvironment& environment, TNamePreference preference)
       : environment_(environment), names_(preference) {}
 
-  void OnGroup(const std::string& folderName) override {
+  void OnGroup(const text::AnsiText& folderName) override {
     const text::AnsiText safeName = SafeFolderName(folderName);
     names_.EnterFolder(safeName);
     // Even for a root that ends in "\" (a drive's root), one more "\" follows.

@@ -15,9 +15,10 @@
 struct TConversionEnvironment {
   std::u16string OutputRoot;        // a drive's root keeps its "\"
   ShellLinkFactory CreateShellLink;  // the platform's shell link objects by default
-  // Told how far the run is in the list file (bytes behind the reader, file
-  // size) after each group and item and as the reader reads on; may be empty.
-  // The window uses it to show progress and to keep itself painted.
+  // Told how far the run is in the list file (bytes decoded, file size)
+  // after each group and item and at the end; may be empty. The window uses
+  // it to show progress, to keep itself painted and to hear a close request
+  // (which it raises as an exception that ends the run between two items).
   std::function<void(std::int64_t bytesRead, std::int64_t fileBytes)> Progress;
 };
 

@@ -22,9 +22,6 @@ std::u16string UnsavedFormat(int count) {
 
 Error::Error(std::u16string_view format, std::u16string argument) : Error({}, format, std::move(argument)) {}
 
-Error::Error(const char* formatUtf8, std::u16string argument)
-    : Error({}, text::Utf8ToUtf16(formatUtf8), std::move(argument)) {}
-
 Error::Error(std::u16string preface, std::u16string_view format, std::u16string argument)
     : argument_(std::move(argument)),
       message_(std::move(preface) + Substituted(format, argument_)),

@@ -16,9 +16,6 @@ class Error : public std::exception {
  public:
   // `format` may hold one "%s", replaced by `argument` in the message.
   explicit Error(std::u16string_view format, std::u16string argument = {});
-  // The same from a UTF-8 literal, converted here: the message is held as
-  // UTF-16 all the same.
-  explicit Error(const char* formatUtf8, std::u16string argument = {});
 
   // What replaced the "%s": the path of the file the error names, if any.
   const std::u16string& Argument() const noexcept { return argument_; }

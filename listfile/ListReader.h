@@ -6,17 +6,18 @@
 #include <string_view>
 
 #include "errors/Error.h"
+#include "text/Text.h"
 
 // One launcher item, as the reader yields it. Texts are the file's bytes (ANSI
 // code page), unchanged, seen where the reader holds them: they stay valid
 // only until OnItem returns, so a consumer that keeps one copies it.
 struct TItemRecord {
-  std::string_view Name;         // text 0: the launcher's name column
-  std::string_view Path;         // text 1: the target
-  std::string_view Params;       // text 2: command-line arguments
-  std::string_view WorkDir;      // text 3: working folder
-  std::string_view IconFile;     // text 4: file holding the icon
-  std::string_view Description;  // text 6: the launcher's description column
+  text::AnsiView Name;         // text 0: the launcher's name column
+  text::AnsiView Path;         // text 1: the target
+  text::AnsiView Params;       // text 2: command-line arguments
+  text::AnsiView WorkDir;      // text 3: working folder
+  text::AnsiView IconFile;     // text 4: file holding the icon
+  text::AnsiView Description;  // text 6: the launcher's description column
   std::int32_t IconIndex = 0;  // number 1
   std::int32_t ShowMode = 0;   // number 3: 1 minimised, 2 maximised, else normal
   std::uint8_t IconFlag = 0;   // flag byte: 1 when the item has an icon of its own
@@ -26,7 +27,7 @@ struct TItemRecord {
 class IListConsumer {
  public:
   virtual ~IListConsumer() = default;
-  virtual void OnGroup(const std::string& folderName) = 0;
+  virtual void OnGroup(const text::AnsiText& folderName) = 0;
   // `item` and the bytes its texts show are valid only during the call.
   virtual void OnItem(const TItemRecord& item) = 0;
   // How far the scan is: `bytesRead` of the file's `fileBytes` lie behind it.
