@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -351,11 +352,18 @@ TEST_F(LongRun, ACallFromAnotherApartmentCompletesDuringTheRun) {
   }
   const bool completed = answered;
   // However it went, let the call through the usual way, so that the
-  // thread can end.
+  // thread can end. A call whose message the run threw away never ends:
+  // then the caller can only be left behind, with the process.
   MSG message;
-  while (!answered) {
+  const ULONGLONG giveUp = GetTickCount64() + 10000;
+  while (!answered && GetTickCount64() < giveUp) {
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     Sleep(10);
+  }
+  if (!answered) {
+    ADD_FAILURE() << "the call into this apartment was lost";
+    std::fflush(stdout);
+    ExitProcess(1);
   }
   caller.join();
   EXPECT_TRUE(completed) << "the call into this apartment did not get through during the run";
