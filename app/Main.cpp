@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "toolkit/Application.h"
+#include "toolkit/TemporaryFolder.h"
 #include "ui/MainForm.h"
 #include "ui/Resources.h"
 
@@ -24,15 +25,8 @@ std::vector<std::wstring> ListPathsOnTheCommandLine() {
   LPWSTR* const arguments = CommandLineToArgvW(GetCommandLineW(), &count);
   if (arguments == nullptr) return paths;
   for (int i = 1; i < count; ++i) {
-    std::wstring full(MAX_PATH, L'\0');
-    DWORD length = GetFullPathNameW(arguments[i], static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length >= full.size()) {
-      full.resize(length);
-      length = GetFullPathNameW(arguments[i], static_cast<DWORD>(full.size()), full.data(), nullptr);
-    }
     // A path the system cannot make full goes as it is, to fail in the run's open.
-    if (length == 0 || length >= full.size()) full = arguments[i];
-    else full.resize(length);
+    std::wstring full = toolkit::FullPath(arguments[i]);
     if (!full.empty()) paths.push_back(std::move(full));
   }
   LocalFree(arguments);

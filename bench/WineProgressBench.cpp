@@ -19,6 +19,7 @@
 #include "bench/BenchLists.h"
 #include "conversion/ConvertList.h"
 #include "platform/Platform.h"
+#include "text/Wide.h"
 #include "toolkit/Application.h"
 #include "toolkit/LongRun.h"
 #include "ui/MainForm.h"
@@ -40,8 +41,7 @@ double Median(std::vector<double> values) {
 }
 
 std::u16string ProgramPath(const fs::path& path) {
-  const std::wstring wide = path.wstring();
-  return std::u16string(wide.begin(), wide.end());
+  return text::FromWide(path.wstring());
 }
 
 }  // namespace

@@ -9,14 +9,19 @@
 
 namespace toolkit {
 
+// `path` made absolute as the system does it (GetFullPathNameW), against the
+// current folder for a relative one; as given where the system cannot.
+std::wstring FullPath(const std::wstring& path);
+
 // Whether the folder `path` is the temporary folder (GetTempPathW) or lies
 // inside it. Both are taken in their full, long form first (GetTempPathW may
 // give a short 8.3 name such as C:\Users\TANAKA~1\...).
 bool IsInTemporaryFolder(const std::wstring& path);
 
 // Whether `path` is `folder` or lies inside it, both full paths in the same
-// form: compared as Windows compares file names, without regard to case, and
-// only at a separator ("C:\Temp1" does not lie in "C:\Temp").
+// form: compared as Windows compares file names (platform::CompareFileNames),
+// without regard to case, and only at a separator ("C:\Temp1" does not lie
+// in "C:\Temp").
 bool IsInFolder(std::wstring_view path, std::wstring_view folder);
 
 }  // namespace toolkit

@@ -4,6 +4,7 @@
 
 #include "errors/Error.h"
 #include "platform/Platform.h"
+#include "text/Wide.h"
 
 namespace platform {
 
@@ -13,13 +14,12 @@ namespace {
 static_assert(sizeof(std::intptr_t) == sizeof(HANDLE));
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
-const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 }  // namespace
 
 ReadOnlyFile ReadOnlyFile::Open(const std::u16string& path) {
   // Share mode 0: while the list is being read nobody else may open it, and a
   // list that another program holds open cannot be opened here.
-  HANDLE file = CreateFileW(Wide(path), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+  HANDLE file = CreateFileW(text::AsWide(path.c_str()), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw errors::FileOpenError(path);
   return ReadOnlyFile(reinterpret_cast<std::intptr_t>(file), path);
@@ -57,7 +57,7 @@ std::u16string ExecutablePath() {
   std::u16string path(MAX_PATH, u'\0');
   for (;;) {
     const DWORD length =
-        GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(path.data()), static_cast<DWORD>(path.size()));
+        GetModuleFileNameW(nullptr, text::AsWide(path.data()), static_cast<DWORD>(path.size()));
     if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
@@ -68,17 +68,17 @@ std::u16string ExecutablePath() {
   }
 }
 
-bool SetCurrentFolder(const std::u16string& path) { return SetCurrentDirectoryW(Wide(path)) != FALSE; }
+bool SetCurrentFolder(const std::u16string& path) { return SetCurrentDirectoryW(text::AsWide(path.c_str())) != FALSE; }
 
-bool CreateFolder(const std::u16string& path) { return CreateDirectoryW(Wide(path), nullptr) != FALSE; }
+bool CreateFolder(const std::u16string& path) { return CreateDirectoryW(text::AsWide(path.c_str()), nullptr) != FALSE; }
 
 int CompareFileNames(std::u16string_view a, std::u16string_view b) {
   // Names longer than an int can count are no file names; compare what fits.
   const auto count = [](std::u16string_view text) {
     return static_cast<int>(text.size() < INT_MAX ? text.size() : INT_MAX);
   };
-  const int result = CompareStringOrdinal(reinterpret_cast<const wchar_t*>(a.data()), count(a),
-                                          reinterpret_cast<const wchar_t*>(b.data()), count(b), TRUE);
+  const int result = CompareStringOrdinal(text::AsWide(a.data()), count(a),
+                                          text::AsWide(b.data()), count(b), TRUE);
   // CSTR_LESS_THAN, CSTR_EQUAL, CSTR_GREATER_THAN are 1, 2, 3.
   return result - CSTR_EQUAL;
 }

@@ -28,8 +28,7 @@ std::u16string TemporaryPathBeside(const std::u16string& path) {
   static std::uint32_t counter = 0;
   const std::size_t separator = path.find_last_of(u"\\/");
   const std::u16string folder = separator == std::u16string::npos ? std::u16string() : path.substr(0, separator + 1);
-  const std::string name = TemporarySaveName(GetCurrentProcessId(), counter++);
-  return folder + std::u16string(name.begin(), name.end());
+  return folder + text::Utf8ToUtf16(TemporarySaveName(GetCurrentProcessId(), counter++));
 }
 
 // Whether the process `processId` may still be writing: it runs, or it
@@ -97,14 +96,11 @@ void RemoveLeftoverSaves(const std::u16string& path) {
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-    // The names are ASCII when they are ours; any other character rules a name out.
-    const std::wstring_view name(found.cFileName);
-    std::string ascii;
-    for (const wchar_t unit : name) ascii.push_back(unit < 0x80 ? static_cast<char>(unit) : '\0');
-    const std::optional<std::uint32_t> writer = TemporarySaveWriter(ascii);
+    const std::u16string name = text::FromWide(found.cFileName);
+    const std::optional<std::uint32_t> writer = TemporarySaveWriter(text::Utf16ToUtf8(name));
     if (!writer || *writer == GetCurrentProcessId() || MayStillRun(*writer)) continue;
     // Not examined: a file that cannot be removed (read-only, in use) stays.
-    DeleteFileW(text::AsWide((path + u"\\" + text::FromWide(name)).c_str()));
+    DeleteFileW(text::AsWide((path + u"\\" + name).c_str()));
   } while (FindNextFileW(search, &found));
   FindClose(search);
 }

@@ -8,13 +8,14 @@
 #include "listbuilder/ListFileBuilder.h"
 #include "tests/support/ListItems.h"
 #include "tests/support/TempFolder.h"
+#include "text/Wide.h"
 
 TEST(ListReaderWin32, FileHeldWithoutSharingRaisesOpenError) {
   testsupport::TempFolder folder;
   const std::u16string path = folder.Path() + u"\\qav.dat";
   testsupport::WriteFileBytes(path, listbuilder::ListFileBuilder().Chunk(testsupport::Group("g")).Bytes());
 
-  HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE held = CreateFileW(text::AsWide(path.c_str()), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   listfiletest::RecordingConsumer consumer;
   EXPECT_THROW(ReadListFile(path, consumer), errors::FileOpenError);
