@@ -88,6 +88,9 @@ class TForm {
   // (its close button, Alt+F4, WM_CLOSE from another program, the end of the
   // session): the handler is to end as soon as it can.
   bool CloseRequested() const noexcept { return closeRequested_; }
+  // The close comes from the end of the session (log-off, shut-down): the
+  // process may end at any moment, with no time for a box.
+  bool SessionEnding() const noexcept { return sessionEnding_; }
 
   // A TLongRun is working on this form's thread (see LongRun.h).
   bool InLongRun() const noexcept { return inLongRun_; }
@@ -117,6 +120,7 @@ class TForm {
   std::function<void(const std::vector<std::wstring>&)> onDrop_;
   int handlersRunning_ = 0;
   bool closeRequested_ = false;
+  bool sessionEnding_ = false;
   bool inLongRun_ = false;
 };
 

@@ -89,5 +89,12 @@ void TForm1::Convert(const std::wstring& listPath) {
   // hear that the user wants to close it.
   toolkit::TLongRun run(*this);
   environment.Progress = [&run](std::int64_t bytesRead, std::int64_t fileBytes) { run.Progress(bytesRead, fileBytes); };
-  ConvertList(text::FromWide(listPath), preference, environment);
+  try {
+    ConvertList(text::FromWide(listPath), preference, environment);
+  } catch (const UnsavedShortcutsError&) {
+    // A run stopped by a close reports what it could not save, and the form
+    // closes after the box; at the end of the session there is no time for it.
+    if (SessionEnding()) throw toolkit::TRunStopped{};
+    throw;
+  }
 }

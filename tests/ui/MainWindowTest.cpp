@@ -862,6 +862,60 @@ INSTANTIATE_TEST_SUITE_P(
                     StopCase{"Alt F4", [](HWND form) { PostMessageW(form, WM_SYSKEYDOWN, VK_F4, 0x20000001); }}),
     testsupport::LabelName());
 
+// The first group's folder cannot be made (a file of its name lies beside
+// the executable), so its 500 shortcuts are not saved; the run is stopped
+// while it writes the next group.
+struct StopAfterFailuresCase {
+  const char* label;
+  void (*Ask)(HWND form);
+  bool reports;  // the unsaved report shows before the program ends
+};
+
+void PrintTo(const StopAfterFailuresCase& c, std::ostream* out) { *out << c.label; }
+
+class MainWindowStopAfterFailures : public MainWindowLongRun,
+                                    public testing::WithParamInterface<StopAfterFailuresCase> {};
+
+TEST_P(MainWindowStopAfterFailures, ReportsTheUnsavedShortcutsUnlessTheSessionEnds) {
+  testsupport::WriteFileBytes(exeDir_ + u"\\_static", "a file where the first group's folder should go");
+  StartRun(WriteList(ManyItemsList(3)));
+  ASSERT_TRUE(WaitUntil([&] { return Entries(Output("G1")).size() >= 20; }, 60s)) << "the run does not write";
+  GetParam().Ask(form_);
+  if (GetParam().reports) {
+    const HWND box = WaitForMessageBox();
+    ASSERT_NE(box, nullptr) << "the program ended without a word about the unsaved shortcuts";
+    EXPECT_FALSE(product_->HasExited()) << "the box shows before the program ends";
+    const MessageBoxContent shown = ReadMessageBox(box);
+    EXPECT_EQ(shown.Title, L"qav2lnk");
+    EXPECT_EQ(shown.Text,
+              L"ショートカット 500 個を保存できませんでした (最初: " + WideOf(exeDir_) + L"\\_static\\Item 0.lnk)")
+        << "the same text as at the end of a run";
+    PressOk(box);
+    ASSERT_TRUE(product_->WaitForExit(30s)) << "the program did not end after the box";
+  } else {
+    bool boxShown = false;
+    ASSERT_TRUE(WaitUntil([&] {
+      boxShown = boxShown || !product_->Dialogs().empty();
+      return product_->HasExited() || boxShown;
+    }, 30s)) << "the program did not end";
+    EXPECT_FALSE(boxShown) << "a box at the end of the session";
+  }
+  EXPECT_LT(Entries(Output("G1")).size() + Entries(Output("G2")).size(), 1000u) << "the run went on to its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, MainWindowStopAfterFailures,
+    testing::Values(StopAfterFailuresCase{"WM_CLOSE posted", [](HWND form) { PostMessageW(form, WM_CLOSE, 0, 0); },
+                                          true},
+                    StopAfterFailuresCase{"the session ends",
+                                          [](HWND form) {
+                                            DWORD_PTR ignored = 0;
+                                            SendMessageTimeoutW(form, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 5000,
+                                                                &ignored);
+                                          },
+                                          false}),
+    testsupport::LabelName());
+
 TEST_F(MainWindowLongRun, AfterAKilledRunTheNextRunLeavesOnlyShortcuts) {
   const std::string list = WriteList(LongList().Bytes());
   StartRun(list);
