@@ -94,7 +94,8 @@ class MainWindow : public testing::Test {
   // `arguments` on its command line and finds its window and controls.
   void StartProduct(const std::vector<std::wstring>& arguments = {}) {
     product_.reset();
-    product_ = std::make_unique<ProductProcess>(WideOf(exeDir_ + u"\\qav2lnk.exe"), WideOf(listDir_), arguments);
+    product_ = std::make_unique<ProductProcess>(WideOf(exeDir_ + u"\\qav2lnk.exe"), WideOf(listDir_), arguments,
+                                                UnixLocale());
     form_ = product_->WaitForWindow(kCaption);
     ASSERT_NE(form_, nullptr) << "the main window did not appear";
     const auto children = ChildControls(form_);
@@ -111,6 +112,8 @@ class MainWindow : public testing::Test {
   virtual std::u16string ExeParentFolder() const { return exeFolder_.Path(); }
   // What the program finds on its command line at its start.
   virtual std::vector<std::wstring> Arguments() const { return {}; }
+  // The locale the program runs in; null for the tests' own (ja_JP.UTF-8).
+  virtual const wchar_t* UnixLocale() const { return nullptr; }
 
   std::string WriteList(const std::string& bytes, const std::string& name = "qav.dat") {
     const std::string path = AnsiOf(otherFolder_.Path()) + "\\" + name;
@@ -790,6 +793,90 @@ TEST_F(MainWindowInTheTemporaryFolder, GoesOnAfterOkFromTheButtonAndFromADrop) {
   EXPECT_FALSE(Exists(Output("Tools"))) << "the run waits for the answer";
   PressOk(box);
   ASSERT_TRUE(WaitUntil([&] { return Exists(Output("Tools\\Paint.lnk")) && IsIdle(*product_, form_); }, 60s));
+}
+
+// ---- A system whose code page for programs that are not Unicode is not Shift-JIS ----
+
+// A program under Wine takes its ANSI code page from its locale: the product
+// starts in the case's (see ProductProcess). C.UTF-8 gives 1252, ja_JP.UTF-8 932.
+class MainWindowInALocale : public MainWindow {
+ protected:
+  const wchar_t* UnixLocale() const override { return L"C.UTF-8"; }
+
+  // The code-page warning, checked; null when none shows.
+  HWND WaitForCodePageWarning() {
+    const HWND box = WaitForMessageBox();
+    if (box == nullptr) return nullptr;
+    const MessageBoxContent shown = ReadMessageBox(box);
+    EXPECT_EQ(shown.Title, L"qav2lnk");
+    EXPECT_EQ(shown.Text, L"この Windows の、Unicode 対応ではないプログラム用のコード ページは 1252 で、"
+                          L"日本語 (932) ではありません。\n"
+                          L"このままでは、リストの日本語の名前、リンク先、引数が文字化けします。\n\n"
+                          L"コントロール パネルの「地域」の「管理」タブで「システム ロケールの変更」を押し、"
+                          L"「Unicode 対応ではないプログラムの言語」を日本語にして、"
+                          L"「ベータ: ワールドワイド言語サポートで Unicode UTF-8 を使用」をオフにしてから、"
+                          L"Windows を再起動してください。\n\nこのまま続けますか?");
+    EXPECT_NE(GetDlgItem(box, IDCANCEL), nullptr) << "OK and Cancel";
+    return box;
+  }
+};
+
+struct LocaleCase {
+  const char* label;
+  const wchar_t* locale;
+  bool warns;
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.label; }
+
+class MainWindowCodePage : public MainWindowInALocale, public testing::WithParamInterface<LocaleCase> {
+ protected:
+  const wchar_t* UnixLocale() const override { return GetParam().locale; }
+};
+
+TEST_P(MainWindowCodePage, WarnsBeforeTheDialogUnlessShiftJisAndCancelWritesNothing) {
+  WriteList(TwoGroupList());
+  PostMessageW(button1_, BM_CLICK, 0, 0);
+  if (!GetParam().warns) {
+    const HWND dialog = WaitForDialog([](HWND open) { return IsFileDialog(open) || IsMessageBox(open); });
+    ASSERT_NE(dialog, nullptr) << "no file dialog";
+    EXPECT_TRUE(IsFileDialog(dialog)) << "a box on a Shift-JIS system";
+    CancelDialog(dialog);
+  } else {
+    const HWND box = WaitForCodePageWarning();
+    ASSERT_NE(box, nullptr) << "no warning";
+    EXPECT_FALSE(IsFileDialog(box)) << "the warning comes before the file dialog";
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDCANCEL)));
+  }
+  WaitForIdle();
+  EXPECT_EQ(Entries(AnsiOf(exeDir_)), std::vector<std::string>{"qav2lnk.exe"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, MainWindowCodePage,
+                         testing::Values(LocaleCase{"C UTF-8 gives 1252", L"C.UTF-8", true},
+                                         LocaleCase{"ja JP UTF-8 gives 932", L"ja_JP.UTF-8", false}),
+                         testsupport::LabelName());
+
+TEST_F(MainWindowInALocale, GoesOnAfterOkFromTheButtonAndFromADrop) {
+  const std::string list = WriteList(TwoGroupList());
+  PostMessageW(button1_, BM_CLICK, 0, 0);
+  HWND box = WaitForCodePageWarning();
+  ASSERT_NE(box, nullptr) << "no warning";
+  PressOk(box);
+  const HWND dialog = WaitForDialog(IsFileDialog);
+  ASSERT_NE(dialog, nullptr) << "no file dialog after OK";
+  ConfirmFileDialog(dialog, Wide(list));
+  WaitForIdle();
+  EXPECT_TRUE(Exists(Output("_static\\Editor.lnk")));
+
+  const std::string second = WriteList(SecondList(), "second.dat");
+  product_->DropFiles(form_, {Wide(second), Wide(list)});
+  box = WaitForCodePageWarning();
+  ASSERT_NE(box, nullptr) << "no warning before the dropped lists' runs";
+  EXPECT_FALSE(Exists(Output("Tools"))) << "the runs wait for the answer";
+  PressOk(box);
+  ASSERT_TRUE(WaitUntil([&] { return Exists(Output("Tools\\Paint.lnk")) && IsIdle(*product_, form_); }, 60s))
+      << "one warning for the two dropped lists";
 }
 
 // ---- Stopping a run, and what an ended run leaves ----
