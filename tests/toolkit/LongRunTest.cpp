@@ -191,6 +191,42 @@ TEST_F(LongRun, AHandlerWithoutARunClosesOnlyAfterItEnds) {
   EXPECT_TRUE(PeekMessageW(&message, window, WM_CLOSE, WM_CLOSE, PM_REMOVE));
 }
 
+// Another top-level window of the thread, to take the activation from the form.
+class OtherWindow {
+ public:
+  OtherWindow()
+      : window_(CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 300, 200, 100, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr)) {}
+  ~OtherWindow() { DestroyWindow(window_); }
+  HWND Handle() const { return window_; }
+
+ private:
+  HWND window_;
+};
+
+// Away to another window and back, as Alt+Tab does.
+void ActivateAwayAndBack(HWND form, HWND other) {
+  SetActiveWindow(other);
+  EXPECT_EQ(GetActiveWindow(), other);
+  SetActiveWindow(form);
+  EXPECT_EQ(GetActiveWindow(), form);
+}
+
+TEST_F(LongRun, FocusStaysOnTheFormAcrossActivationsDuringTheRunAndReturnsAfterIt) {
+  const OtherWindow other;
+  ASSERT_NE(other.Handle(), nullptr);
+  // The form has learnt where its focus was: on the start button.
+  ActivateAwayAndBack(form_.Handle(), other.Handle());
+  ASSERT_EQ(GetFocus(), form_.Button1.Handle());
+  {
+    const TLongRun run(form_);
+    EXPECT_EQ(GetFocus(), form_.Handle());
+    ActivateAwayAndBack(form_.Handle(), other.Handle());
+    EXPECT_EQ(GetFocus(), form_.Handle()) << "the focus went to a disabled control";
+  }
+  EXPECT_EQ(GetFocus(), form_.Button1.Handle());
+}
+
 TEST_F(LongRun, TheLogOffQuestionIsAnsweredYes) {
   TLongRun run(form_);
   EXPECT_EQ(SendMessageW(form_.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);

@@ -778,6 +778,26 @@ TEST_F(MainWindowInTheTemporaryFolder, WarnsBeforeTheDialogAndCancelWritesNothin
   EXPECT_EQ(Entries(AnsiOf(exeDir_)), std::vector<std::string>{"qav2lnk.exe"});
 }
 
+// Closed while the warning is open and then answered OK: no file dialog
+// follows, and the program ends.
+TEST_F(MainWindowInTheTemporaryFolder, ClosedDuringTheWarningEndsWithoutTheDialog) {
+  WriteList(TwoGroupList());
+  PostMessageW(button1_, BM_CLICK, 0, 0);
+  const HWND box = WaitForWarning();
+  ASSERT_NE(box, nullptr) << "no warning";
+  // Sent, so that it has been taken when the call returns.
+  DWORD_PTR ignored = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(form_, WM_CLOSE, 0, 0, SMTO_NORMAL, 20000, &ignored));
+  EXPECT_TRUE(IsWindow(form_)) << "the form closed under its warning";
+  PressOk(box);
+  const bool ended = product_->WaitForExit(20s);
+  EXPECT_TRUE(ended) << "the program did not end";
+  if (!ended) {
+    for (const HWND dialog : product_->Dialogs()) EXPECT_FALSE(IsFileDialog(dialog)) << "the file dialog opened after the close";
+  }
+  EXPECT_EQ(Entries(AnsiOf(exeDir_)), std::vector<std::string>{"qav2lnk.exe"});
+}
+
 TEST_F(MainWindowInTheTemporaryFolder, GoesOnAfterOkFromTheButtonAndFromADrop) {
   const std::string list = WriteList(TwoGroupList());
   PostMessageW(button1_, BM_CLICK, 0, 0);
