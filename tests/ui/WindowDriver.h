@@ -60,14 +60,26 @@ class ProductProcess {
   // the handle DragQueryFile takes (GlobalLock passes such a pointer
   // through); the program's DragFinish then fails to free it, harmlessly.
   void DropFiles(HWND window, const std::vector<std::wstring>& paths) const;
+  // The same drop, sent: true once the program has handled it, false when it
+  // has not in time. Only for a drop that starts nothing, which returns at
+  // once: a drop that starts a run is handled only when the run has ended.
+  bool DropFilesAndWait(HWND window, const std::vector<std::wstring>& paths,
+                        std::chrono::milliseconds timeout = 60s) const;
 
   // The visible top-level window of the process whose caption is `caption`;
   // null when none appears in time.
   HWND WaitForWindow(const std::wstring& caption, std::chrono::milliseconds timeout = 30s) const;
   // The process's visible dialogs (class #32770), such as the file dialog or a message box.
   std::vector<HWND> Dialogs() const;
+  // Whether any dialog of the process exists, shown or not. A dialog that
+  // has been answered is hidden first and destroyed a moment later, when
+  // its modal loop has ended; until then the program is still inside it.
+  bool HasDialogWindow() const;
 
  private:
+  // The drop block for `paths`, written into the program's memory.
+  void* DropBlock(const std::vector<std::wstring>& paths) const;
+
   PROCESS_INFORMATION info_{};
 };
 
@@ -77,10 +89,12 @@ bool IsFileDialog(HWND dialog);
 bool IsMessageBox(HWND dialog);
 
 // The process has finished whatever it was doing: its thread answers
-// messages, no dialog of it is open and `mainWindow` and its first control
-// (the start button, disabled during a run while the window itself stays
-// enabled) take input again. A modal dialog answers messages too, hence the
-// other checks.
+// messages, no dialog of it exists (not even one hidden as it closes) and
+// `mainWindow` and its first control (the start button, disabled during a run
+// while the window itself stays enabled) take input again. A modal dialog
+// answers messages too, hence the other checks. Between the file dialog's end
+// and the run's start the program takes no message, so a run that follows a
+// dialog is never taken for its end.
 bool IsIdle(const ProductProcess& process, HWND mainWindow);
 
 // Puts `path` into the file dialog's file-name field and presses OK / Cancel.
