@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 6;  // a multiple of the number of sides: each goes first as often
-constexpr int kGroupsPerRound = 6;
+constexpr int kGroupsPerRound = 2;
 constexpr int kItemsPerGroup = 100;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
