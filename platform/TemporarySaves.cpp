@@ -13,10 +13,6 @@ constexpr std::string_view kSuffix = ".tmp";
 // When this process started, as near as the program can tell: before main.
 const std::chrono::system_clock::time_point processStart = std::chrono::system_clock::now();
 
-// File systems keep write times coarsely (FAT in steps of two seconds), so a
-// file written just after the start can show a time just before it.
-constexpr std::chrono::seconds kWriteTimeStep{2};
-
 // Reads a decimal number from the front of `text` as TemporarySaveName
 // writes it; nothing when there is none or it does not fit.
 std::optional<std::uint32_t> TakeNumber(std::string_view& text) {
@@ -72,7 +68,7 @@ void RemoveLeftoverSavesWrittenBefore(const std::u16string& path, std::chrono::s
     // A file written since this process started may be a save of an instance
     // running beside it, whose id a process that ended had before: it stays,
     // and a later run takes it once it is old.
-    if (!writer || file.lastWrite + kWriteTimeStep > start || ProcessRuns(*writer)) continue;
+    if (!writer || file.lastWrite >= start || ProcessRuns(*writer)) continue;
     RemoveFile(path + u"\\" + file.name);
   }
 }
