@@ -23,6 +23,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 6;  // a multiple of the number of sides: each goes first as often
-constexpr int kGroupsPerRound = 2;
+constexpr int kGroupsPerRound = 2;  // unless given: wine-conversion-bench [GROUPS_PER_ROUND]
 constexpr int kItemsPerGroup = 100;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -164,18 +165,19 @@ struct Side {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int groupsPerRound = argc > 1 ? std::max(1, std::atoi(argv[1])) : kGroupsPerRound;
   const HRESULT com = CoInitialize(nullptr);
   char temp[MAX_PATH + 1] = {};
   GetTempPathA(MAX_PATH, temp);
   const fs::path work = fs::path(temp) / ("qav2lnk-wine-bench-" + std::to_string(GetCurrentProcessId()));
-  const int itemsPerRound = kGroupsPerRound * kItemsPerGroup;
+  const int itemsPerRound = groupsPerRound * kItemsPerGroup;
   const int items = kRounds * itemsPerRound;
   std::array<Side, 3> sides{{{"bare COM calls"}, {"safe save"}, {"conversion"}}};
   constexpr std::size_t kBare = 0, kSafe = 1, kConversion = 2;
   std::printf("conversion under Wine: %d items (%d rounds of %d groups of %d) with the shell's link object, "
               "each side a first run and a rewrite\n",
-              items, kRounds, kGroupsPerRound, kItemsPerGroup);
+              items, kRounds, groupsPerRound, kItemsPerGroup);
   std::fflush(stdout);
   const auto benchStart = Clock::now();
   int result = 0;
@@ -185,7 +187,7 @@ int main() {
     fs::remove_all(work, ignored);
     fs::create_directories(work);
     const std::u16string list = (work / "qav.dat").u16string();
-    bench::WriteBenchList((work / "qav.dat").string(), {kGroupsPerRound, kItemsPerGroup});
+    bench::WriteBenchList((work / "qav.dat").string(), {groupsPerRound, kItemsPerGroup});
     Planner planner;
     ReadListFile(list, planner);
 
