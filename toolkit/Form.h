@@ -39,19 +39,6 @@ struct TFormDesign {
   TFont Font;
 };
 
-// The factor between design pixels (96 dpi) and the screen's.
-class TScaling {
- public:
-  explicit TScaling(int dpi) noexcept : dpi_(dpi) {}
-  // The system's DPI for text, which a DPI-aware process sees unvirtualised.
-  static TScaling System() noexcept;
-  int Dpi() const noexcept { return dpi_; }
-  int operator()(int designPixels) const noexcept { return MulDiv(designPixels, dpi_, 96); }
-
- private:
-  int dpi_;
-};
-
 // Thrown out of a handler once a close of the form has been asked for, to
 // end it at its next step (TLongRun::Progress between two shortcuts, a run
 // that is about to start). The gate takes it without a word. Deliberately no
@@ -69,7 +56,9 @@ class TForm {
 
   HWND Handle() const noexcept { return window_.get(); }
   TApplication& Application() const noexcept { return application_; }
-  const TScaling& Scaling() const noexcept { return scaling_; }
+  // `designPixels` at 96 dpi in the screen's pixels: the system's DPI for
+  // text, which a DPI-aware process sees unvirtualised.
+  int Scaled(int designPixels) const noexcept { return MulDiv(designPixels, dpi_, 96); }
   HFONT Font() const noexcept { return font_.get(); }
 
   // Posted by Show to the form itself: it arrives after the first painting,
@@ -133,7 +122,7 @@ class TForm {
   void OnDropFiles(HDROP drop) noexcept;
 
   TApplication& application_;
-  TScaling scaling_;
+  int dpi_;
   UniqueFont font_;
   UniqueWindow window_;
   std::vector<TControl*> controls_;  // in creation (tab) order
