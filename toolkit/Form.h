@@ -77,12 +77,13 @@ class TForm {
   // The gate. Every entry from the system into the program's own code (a
   // click, a drop, the start's OnShown) runs through here, and nothing else
   // decides whether it may: while a handler runs, whatever it is doing (a
-  // run, a box, a dialog), or once a close or quit is on its way, another
-  // is refused, not queued, and false is returned. An exception that leaves
-  // the handler is shown in the application's error box (TRunStopped without
-  // a word), so the window stays usable. Afterwards a close asked for during
-  // the handler closes the form (WM_CLOSE, as any close), and a quit taken
-  // from the queue during it is posted again.
+  // run, a box, a dialog), or once a close or quit is on its way, another is
+  // refused, not queued, and false is returned (a start refused so is tried
+  // again after that handler, so that it runs exactly once). An exception
+  // that leaves the handler is shown in the application's error box
+  // (TRunStopped without a word), so the window stays usable. Afterwards a
+  // close asked for during the handler closes the form (WM_CLOSE, as any
+  // close), and a quit taken from the queue during it is posted again.
   bool RunHandler(const std::function<void()>& handler) noexcept;
 
   // The window's state, all of it here.
