@@ -31,9 +31,17 @@ void RegisterFormClass(HINSTANCE instance, const wchar_t* className, WNDPROC win
   if (RegisterClassExW(&windowClass) == 0) ThrowWindowCreationError();
 }
 
-HFONT CreateDesignFont(const TFont& font, const TScaling& scaling) {
+int SystemDpi() noexcept {
+  const HDC screen = GetDC(nullptr);
+  if (screen == nullptr) return 96;
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+HFONT CreateDesignFont(const TFont& font, int height) {
   // A negative height asks for the character height, not the cell height.
-  return CreateFontW(-scaling(font.Height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, font.Charset,
+  return CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, font.Charset,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                      font.Face.c_str());
 }
@@ -51,23 +59,15 @@ std::vector<std::wstring> DroppedPaths(HDROP drop) {
 
 }  // namespace
 
-TScaling TScaling::System() noexcept {
-  const HDC screen = GetDC(nullptr);
-  if (screen == nullptr) return TScaling(96);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return TScaling(dpi > 0 ? dpi : 96);
-}
-
 TForm::TForm(TApplication& application, const TFormDesign& design)
     : application_(application),
-      scaling_(TScaling::System()),
-      font_(CreateDesignFont(design.Font, scaling_)) {
+      dpi_(SystemDpi()),
+      font_(CreateDesignFont(design.Font, Scaled(design.Font.Height))) {
   RegisterFormClass(application.Instance(), design.ClassName, &TForm::WindowProc);
   // WM_NCCREATE stores `this` on the window; window_ is set from there too, so
   // messages sent during creation already find their form.
   if (CreateWindowExW(0, design.ClassName, design.Caption.c_str(), WS_OVERLAPPEDWINDOW, design.Bounds.Left,
-                      design.Bounds.Top, scaling_(design.Bounds.Width), scaling_(design.Bounds.Height), nullptr,
+                      design.Bounds.Top, Scaled(design.Bounds.Width), Scaled(design.Bounds.Height), nullptr,
                       nullptr, application.Instance(), this) == nullptr) {
     ThrowWindowCreationError();
   }
@@ -159,8 +159,9 @@ void TForm::EndRun() noexcept {
 }
 
 bool TForm::Confirm(const std::wstring& question) noexcept {
-  const bool ok = MessageBoxW(Handle(), question.c_str(), application_.Title().c_str(), MB_OKCANCEL | MB_ICONWARNING) == IDOK;
-  return ok && MayGoOn();
+  const int answer =
+      MessageBoxW(Handle(), question.c_str(), application_.Title().c_str(), MB_OKCANCEL | MB_ICONWARNING);
+  return answer == IDOK && MayGoOn();
 }
 
 LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -279,11 +280,12 @@ void TForm::OnDropFiles(HDROP drop) noexcept {
 TControl::TControl(TForm& form, HWND parent, std::wstring_view caption, DWORD style, DWORD extendedStyle,
                    TBounds bounds)
     : form_(form) {
-  const TScaling& scale = form.Scaling();
   const std::wstring text(caption);
-  window_ = CreateWindowExW(extendedStyle, WC_BUTTONW, text.c_str(), WS_CHILD | WS_VISIBLE | style, scale(bounds.Left),
-                            scale(bounds.Top), scale(bounds.Width), scale(bounds.Height), parent,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + form.controls_.size())), form.Application().Instance(), nullptr);
+  // Every control is one of the system's buttons: push button, group box, radio button.
+  const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + form.controls_.size()));
+  window_ = CreateWindowExW(extendedStyle, WC_BUTTONW, text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                            form.Scaled(bounds.Left), form.Scaled(bounds.Top), form.Scaled(bounds.Width),
+                            form.Scaled(bounds.Height), parent, id, form.Application().Instance(), nullptr);
   if (window_ == nullptr) ThrowWindowCreationError();
   SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font()), FALSE);
   form.controls_.push_back(this);

@@ -39,19 +39,6 @@ struct TFormDesign {
   TFont Font;
 };
 
-// The factor between design pixels (96 dpi) and the screen's.
-class TScaling {
- public:
-  explicit TScaling(int dpi) noexcept : dpi_(dpi) {}
-  // The system's DPI for text, which a DPI-aware process sees unvirtualised.
-  static TScaling System() noexcept;
-  int Dpi() const noexcept { return dpi_; }
-  int operator()(int designPixels) const noexcept { return MulDiv(designPixels, dpi_, 96); }
-
- private:
-  int dpi_;
-};
-
 // Thrown out of a handler once a close of the form has been asked for, to
 // end it at its next step (TLongRun::Progress between two shortcuts, a run
 // that is about to start). The gate takes it without a word. Deliberately no
@@ -69,7 +56,9 @@ class TForm {
 
   HWND Handle() const noexcept { return window_.get(); }
   TApplication& Application() const noexcept { return application_; }
-  const TScaling& Scaling() const noexcept { return scaling_; }
+  // `designPixels` at 96 dpi in the screen's pixels: the system's DPI for
+  // text, which a DPI-aware process sees unvirtualised.
+  int Scaled(int designPixels) const noexcept { return MulDiv(designPixels, dpi_, 96); }
   HFONT Font() const noexcept { return font_.get(); }
 
   // Posted by Show to the form itself: it arrives after the first painting,
@@ -88,12 +77,13 @@ class TForm {
   // The gate. Every entry from the system into the program's own code (a
   // click, a drop, the start's OnShown) runs through here, and nothing else
   // decides whether it may: while a handler runs, whatever it is doing (a
-  // run, a box, a dialog), or once a close or quit is on its way, another
-  // is refused, not queued, and false is returned. An exception that leaves
-  // the handler is shown in the application's error box (TRunStopped without
-  // a word), so the window stays usable. Afterwards a close asked for during
-  // the handler closes the form (WM_CLOSE, as any close), and a quit taken
-  // from the queue during it is posted again.
+  // run, a box, a dialog), or once a close or quit is on its way, another is
+  // refused, not queued, and false is returned (a start refused so is tried
+  // again after that handler, so that it runs exactly once). An exception
+  // that leaves the handler is shown in the application's error box
+  // (TRunStopped without a word), so the window stays usable. Afterwards a
+  // close asked for during the handler closes the form (WM_CLOSE, as any
+  // close), and a quit taken from the queue during it is posted again.
   bool RunHandler(const std::function<void()>& handler) noexcept;
 
   // The window's state, all of it here.
@@ -136,7 +126,7 @@ class TForm {
   void OnDropFiles(HDROP drop) noexcept;
 
   TApplication& application_;
-  TScaling scaling_;
+  int dpi_;
   UniqueFont font_;
   UniqueWindow window_;
   std::vector<TControl*> controls_;  // in creation (tab) order

@@ -38,7 +38,8 @@ using guidriver::WaitUntil;
 // What the handler is doing when the attempt comes, in the order it does it.
 enum class Step { Warning, FileDialog, Run, ErrorBox };
 void PrintTo(Step step, std::ostream* out) {
-  *out << (step == Step::Warning ? "warning" : step == Step::FileDialog ? "file dialog" : step == Step::Run ? "run" : "error box");
+  const char* const names[] = {"warning", "file dialog", "run", "error box"};
+  *out << names[static_cast<int>(step)];
 }
 
 // What tries to enter the program meanwhile.
@@ -154,7 +155,8 @@ class FormGate : public testing::TestWithParam<GateCase> {
   bool Seen(Step step) const {
     if (step == Step::Run) return running_;
     for (const HWND dialog : DialogsOf(thread_)) {
-      if ((step == Step::Warning && IsWarning(dialog)) || (step == Step::FileDialog && guidriver::IsFileDialog(dialog)) ||
+      if ((step == Step::Warning && IsWarning(dialog)) ||
+          (step == Step::FileDialog && guidriver::IsFileDialog(dialog)) ||
           (step == Step::ErrorBox && IsErrorBox(dialog))) {
         return true;
       }

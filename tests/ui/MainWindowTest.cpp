@@ -801,6 +801,29 @@ TEST_F(MainWindowInTheTemporaryFolder, ClosedDuringTheWarningEndsWithoutTheDialo
   EXPECT_EQ(Entries(AnsiOf(exeDir_)), std::vector<std::string>{"qav2lnk.exe"});
 }
 
+// Started by its short 8.3 name, the program names its folder in the
+// warning in its long form, as the user knows it. (Wine gives a program
+// started so its long path already; Windows gives the path as started.)
+TEST_F(MainWindowInTheTemporaryFolder, NamesItsFolderInItsLongFormWhenStartedByItsShortName) {
+  const std::wstring exe = WideOf(exeDir_ + u"\\qav2lnk.exe");
+  wchar_t shortExe[MAX_PATH] = {};
+  const DWORD length = GetShortPathNameW(exe.c_str(), shortExe, MAX_PATH);
+  ASSERT_TRUE(length > 0 && length < MAX_PATH);
+  ASSERT_NE(std::wstring(shortExe), exe) << "the folder has no short name";
+  product_.reset();
+  product_ = std::make_unique<ProductProcess>(shortExe, WideOf(listDir_));
+  form_ = product_->WaitForWindow(kCaption);
+  ASSERT_NE(form_, nullptr) << "the main window did not appear";
+  const auto children = ChildControls(form_);
+  ASSERT_FALSE(children.empty());
+  button1_ = children[0].Handle;
+  PostMessageW(button1_, BM_CLICK, 0, 0);
+  const HWND box = WaitForWarning();
+  ASSERT_NE(box, nullptr) << "no warning";
+  CancelDialog(box);
+  WaitForIdle();
+}
+
 TEST_F(MainWindowInTheTemporaryFolder, GoesOnAfterOkFromTheButtonAndFromADrop) {
   const std::string list = WriteList(TwoGroupList());
   PostMessageW(button1_, BM_CLICK, 0, 0);
