@@ -66,13 +66,13 @@ class PosixTemporarySave final : public TemporarySave {
   }
 
   // RENAME_NOREPLACE: the rename fails with EEXIST instead of replacing. A
-  // file system without it (EINVAL) is treated as if a file were there, so
-  // the data is flushed before the rename all the same.
+  // file system or kernel without it (EINVAL, ENOSYS) is treated as if a
+  // file were there, so the data is flushed before the rename all the same.
   Placed PlaceIfFree() override {
     if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0) {
       return Placed::kPlaced;
     }
-    return errno == EEXIST || errno == EINVAL ? Placed::kTaken : Placed::kFailed;
+    return errno == EEXIST || errno == EINVAL || errno == ENOSYS ? Placed::kTaken : Placed::kFailed;
   }
 
   bool Flush() override {
