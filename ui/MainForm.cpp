@@ -36,7 +36,7 @@ std::wstring CodePageWarning(unsigned codePage) {
          L"コントロール パネルの「地域」の「管理」タブで「システム ロケールの変更」を押し、"
          L"「Unicode 対応ではないプログラムの言語」を日本語にして、"
          L"「ベータ: ワールドワイド言語サポートで Unicode UTF-8 を使用」をオフにしてから、"
-         L"Windows を再起動してください。\n\nこのまま続けますか?";
+         L"Windows を再起動してください。\n\nこのまま続けますか？";
 }
 
 // Embedded zeros: the literal's length keeps them.

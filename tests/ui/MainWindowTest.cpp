@@ -865,7 +865,7 @@ class MainWindowInALocale : public MainWindow {
                           L"コントロール パネルの「地域」の「管理」タブで「システム ロケールの変更」を押し、"
                           L"「Unicode 対応ではないプログラムの言語」を日本語にして、"
                           L"「ベータ: ワールドワイド言語サポートで Unicode UTF-8 を使用」をオフにしてから、"
-                          L"Windows を再起動してください。\n\nこのまま続けますか?");
+                          L"Windows を再起動してください。\n\nこのまま続けますか？");
     EXPECT_NE(GetDlgItem(box, IDCANCEL), nullptr) << "OK and Cancel";
     return box;
   }
