@@ -15,6 +15,7 @@ constexpr int kMessageBoxTextId = 0xFFFF;
 
 struct DialogSearch {
   DWORD ProcessId;
+  bool Hidden;  // hidden dialogs too
   std::vector<HWND> Found;
 };
 
@@ -22,7 +23,7 @@ BOOL CALLBACK CollectDialogs(HWND window, LPARAM parameter) {
   auto& search = *reinterpret_cast<DialogSearch*>(parameter);
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
-  if (owner == search.ProcessId && IsWindowVisible(window) && ClassNameOf(window) == L"#32770") {
+  if (owner == search.ProcessId && (search.Hidden || IsWindowVisible(window)) && ClassNameOf(window) == L"#32770") {
     search.Found.push_back(window);
   }
   return TRUE;
@@ -170,9 +171,15 @@ HWND ProductProcess::WaitForWindow(const std::wstring& caption, std::chrono::mil
 }
 
 std::vector<HWND> ProductProcess::Dialogs() const {
-  DialogSearch search{info_.dwProcessId, {}};
+  DialogSearch search{info_.dwProcessId, false, {}};
   EnumWindows(&CollectDialogs, reinterpret_cast<LPARAM>(&search));
   return search.Found;
+}
+
+bool ProductProcess::HasDialogWindow() const {
+  DialogSearch search{info_.dwProcessId, true, {}};
+  EnumWindows(&CollectDialogs, reinterpret_cast<LPARAM>(&search));
+  return !search.Found.empty();
 }
 
 bool IsFileDialog(HWND dialog) { return GetDlgItem(dialog, kFileNameComboId) != nullptr; }
@@ -183,7 +190,7 @@ bool IsIdle(const ProductProcess& process, HWND mainWindow) {
   DWORD_PTR ignored = 0;
   if (!SendMessageTimeoutW(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, 200, &ignored)) return false;
   const HWND firstControl = GetWindow(mainWindow, GW_CHILD);
-  return process.Dialogs().empty() && IsWindowEnabled(mainWindow) &&
+  return !process.HasDialogWindow() && IsWindowEnabled(mainWindow) &&
          (firstControl == nullptr || IsWindowEnabled(firstControl));
 }
 

@@ -66,6 +66,10 @@ class ProductProcess {
   HWND WaitForWindow(const std::wstring& caption, std::chrono::milliseconds timeout = 30s) const;
   // The process's visible dialogs (class #32770), such as the file dialog or a message box.
   std::vector<HWND> Dialogs() const;
+  // Whether any dialog of the process exists, shown or not. A dialog that
+  // has been answered is hidden first and destroyed a moment later, when
+  // its modal loop has ended; until then the program is still inside it.
+  bool HasDialogWindow() const;
 
  private:
   PROCESS_INFORMATION info_{};
@@ -77,10 +81,12 @@ bool IsFileDialog(HWND dialog);
 bool IsMessageBox(HWND dialog);
 
 // The process has finished whatever it was doing: its thread answers
-// messages, no dialog of it is open and `mainWindow` and its first control
-// (the start button, disabled during a run while the window itself stays
-// enabled) take input again. A modal dialog answers messages too, hence the
-// other checks.
+// messages, no dialog of it exists (not even one hidden as it closes) and
+// `mainWindow` and its first control (the start button, disabled during a run
+// while the window itself stays enabled) take input again. A modal dialog
+// answers messages too, hence the other checks. Between the file dialog's end
+// and the run's start the program takes no message, so a run that follows a
+// dialog is never taken for its end.
 bool IsIdle(const ProductProcess& process, HWND mainWindow);
 
 // Puts `path` into the file dialog's file-name field and presses OK / Cancel.
