@@ -920,8 +920,8 @@ TEST_F(MainWindowLongRun, AQuitDuringARunWaitsUntilItsErrorBoxIsAnswered) {
 TEST_F(MainWindowLongRun, ADropDuringARunIsIgnored) {
   const std::string second = WriteList(SecondList(), "second.dat");
   StartRun(WriteList(LongList().Bytes()));
-  product_->DropFiles(form_, {Wide(second)});
-  Sleep(300);
+  // Handled during the run: the handler returns at once, having started nothing.
+  ASSERT_TRUE(product_->DropFilesAndWait(form_, {Wide(second)})) << "the drop was not handled";
   EXPECT_TRUE(Running()) << "the drop came after the run; make the list longer";
   WaitForIdle();
   EXPECT_FALSE(WaitUntil([&] { return Exists(Output("Tools")) || !product_->Dialogs().empty(); }, 2s));

@@ -142,6 +142,17 @@ void ProductProcess::Kill() noexcept {
 }
 
 void ProductProcess::DropFiles(HWND window, const std::vector<std::wstring>& paths) const {
+  PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(DropBlock(paths)), 0);
+}
+
+bool ProductProcess::DropFilesAndWait(HWND window, const std::vector<std::wstring>& paths,
+                                      std::chrono::milliseconds timeout) const {
+  DWORD_PTR ignored = 0;
+  return SendMessageTimeoutW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(DropBlock(paths)), 0, SMTO_NORMAL,
+                             static_cast<UINT>(timeout.count()), &ignored) != 0;
+}
+
+void* ProductProcess::DropBlock(const std::vector<std::wstring>& paths) const {
   // DROPFILES, then the paths, each ended by a zero, and one zero more.
   std::vector<wchar_t> names;
   for (const std::wstring& path : paths) names.insert(names.end(), path.c_str(), path.c_str() + path.size() + 1);
@@ -156,7 +167,7 @@ void ProductProcess::DropFiles(HWND window, const std::vector<std::wstring>& pat
   if (remote == nullptr || !WriteProcessMemory(info_.hProcess, remote, block.data(), block.size(), nullptr)) {
     throw std::runtime_error("cannot hand the program a drop block");
   }
-  PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+  return remote;
 }
 
 HWND ProductProcess::WaitForWindow(const std::wstring& caption, std::chrono::milliseconds timeout) const {

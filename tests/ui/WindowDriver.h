@@ -60,6 +60,11 @@ class ProductProcess {
   // the handle DragQueryFile takes (GlobalLock passes such a pointer
   // through); the program's DragFinish then fails to free it, harmlessly.
   void DropFiles(HWND window, const std::vector<std::wstring>& paths) const;
+  // The same drop, sent: true once the program has handled it, false when it
+  // has not in time. Only for a drop that starts nothing, which returns at
+  // once: a drop that starts a run is handled only when the run has ended.
+  bool DropFilesAndWait(HWND window, const std::vector<std::wstring>& paths,
+                        std::chrono::milliseconds timeout = 60s) const;
 
   // The visible top-level window of the process whose caption is `caption`;
   // null when none appears in time.
@@ -72,6 +77,9 @@ class ProductProcess {
   bool HasDialogWindow() const;
 
  private:
+  // The drop block for `paths`, written into the program's memory.
+  void* DropBlock(const std::vector<std::wstring>& paths) const;
+
   PROCESS_INFORMATION info_{};
 };
 
