@@ -18,6 +18,10 @@ std::u16string Substituted(std::u16string_view format, std::u16string_view argum
 std::u16string UnsavedFormat(int count) {
   return u"ショートカット " + text::Utf8ToUtf16(std::to_string(count)) + u" 個を保存できませんでした (最初: %s)";
 }
+std::u16string WindowCreationMessage(const std::u16string& systemMessage) {
+  if (systemMessage.empty()) return u"ウィンドウを作れません";
+  return u"ウィンドウを作れません (" + systemMessage + u")";
+}
 }  // namespace
 
 Error::Error(std::u16string_view format, std::u16string argument) : Error({}, format, std::move(argument)) {}
@@ -32,5 +36,8 @@ UnsavedShortcutsError::UnsavedShortcutsError(int count, const std::u16string& fi
 
 UnsavedShortcutsError::UnsavedShortcutsError(const Error& endedBy, int count, const std::u16string& firstPath)
     : Error(FirstOfTwo(endedBy.Message()), UnsavedFormat(count), firstPath), count_(count) {}
+
+WindowCreationError::WindowCreationError(std::u16string_view systemText)
+    : Error(WindowCreationMessage(SystemMessage(systemText)), {}, {}) {}
 
 }  // namespace errors

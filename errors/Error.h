@@ -86,6 +86,15 @@ class InterfaceNotSupportedError : public Error {
   InterfaceNotSupportedError() : Error(u"Interface はサポートされていません") {}
 };
 
+// A window or one of its controls that the system would not create, or
+// whose window class it would not register: the program's words, then the
+// system's text for its error code (SystemMessage) in parentheses where the
+// system has one.
+class WindowCreationError : public Error {
+ public:
+  explicit WindowCreationError(std::u16string_view systemText);
+};
+
 // Shortcuts that a run could not save (a folder that could not be made, a
 // full disk, a file in the way), raised when the run ends: their number and
 // the full path of the first.

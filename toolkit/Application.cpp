@@ -39,11 +39,6 @@ void TApplication::HandleException() noexcept {
   }
 }
 
-bool TApplication::Confirm(const std::wstring& question) noexcept {
-  const HWND owner = mainForm_ != nullptr ? mainForm_->Handle() : nullptr;
-  return MessageBoxW(owner, question.c_str(), title_.c_str(), MB_OKCANCEL | MB_ICONWARNING) == IDOK;
-}
-
 void TApplication::Run(TForm& form) {
   form.Show();
   MSG message;
@@ -53,17 +48,6 @@ void TApplication::Run(TForm& form) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-}
-
-void TApplication::DeferQuit(int exitCode) noexcept {
-  quitDeferred_ = true;
-  quitCode_ = exitCode;
-}
-
-void TApplication::PostDeferredQuit() noexcept {
-  if (!quitDeferred_) return;
-  quitDeferred_ = false;
-  PostQuitMessage(quitCode_);
 }
 
 void TApplication::FormCreated(TForm& form) noexcept {

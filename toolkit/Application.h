@@ -3,15 +3,34 @@
 // icon of the program, the standard error box and the message loop.
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <string>
 
-#include "toolkit/ComApartment.h"
 #include "toolkit/Handles.h"
 
 namespace toolkit {
 
 class TForm;
+
+// The main thread's COM apartment, for the lifetime of the guard. A failure
+// to enter it is kept, not thrown: the program runs on and only the shell
+// link objects will fail.
+class TComApartment {
+ public:
+  TComApartment() noexcept : result_(CoInitialize(nullptr)) {}
+  // Every successful CoInitialize, S_FALSE (already initialised) included,
+  // needs its CoUninitialize; a failed one (such as RPC_E_CHANGED_MODE) must
+  // not get one, or it would tear down an apartment that someone else owns.
+  ~TComApartment() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+  TComApartment(const TComApartment&) = delete;
+  TComApartment& operator=(const TComApartment&) = delete;
+
+ private:
+  HRESULT result_;
+};
 
 class TApplication {
  public:
@@ -30,10 +49,6 @@ class TApplication {
   // closing it ends the message loop.
   TForm* MainForm() const noexcept { return mainForm_; }
 
-  // Asks the user `question` in a warning box with OK and Cancel, titled as
-  // the error box is; true for OK.
-  bool Confirm(const std::wstring& question) noexcept;
-
   // Shows the exception in flight in the standard error box (call inside a
   // catch block). Never throws.
   void HandleException() noexcept;
@@ -41,13 +56,6 @@ class TApplication {
   // Shows `form` and dispatches messages until the main form is closed, with
   // dialog-style keyboard navigation (Tab, arrows, access keys) in `form`.
   void Run(TForm& form);
-
-  // A quit request (WM_QUIT) that came while a run took the messages: kept
-  // until the run and its error box are over, then posted again by
-  // PostDeferredQuit.
-  void DeferQuit(int exitCode) noexcept;
-  bool QuitDeferred() const noexcept { return quitDeferred_; }
-  void PostDeferredQuit() noexcept;
 
  private:
   friend class TForm;
@@ -60,8 +68,6 @@ class TApplication {
   UniqueIcon largeIcon_;
   UniqueIcon smallIcon_;
   TForm* mainForm_ = nullptr;
-  bool quitDeferred_ = false;
-  int quitCode_ = 0;
 };
 
 }  // namespace toolkit

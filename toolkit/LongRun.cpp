@@ -1,12 +1,13 @@
 #include "toolkit/LongRun.h"
 
-#include "toolkit/Application.h"
-#include "toolkit/Controls.h"
-#include "toolkit/Form.h"
-
 namespace toolkit {
 
 namespace {
+
+TForm& Started(TForm& form) {
+  if (!form.MayGoOn()) throw TRunStopped{};
+  return form;
+}
 
 std::wstring WindowTextOf(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
@@ -27,42 +28,40 @@ bool IsUserInput(UINT message) noexcept {
 
 }  // namespace
 
-TLongRun::TLongRun(TForm& form) : form_(form), caption_(WindowTextOf(form.Handle())) {
-  const HWND window = form.Handle();
-  if (const HWND focus = GetFocus(); focus != nullptr && IsChild(window, focus)) focus_ = focus;
-  form.inLongRun_ = true;
-  // The focus leaves the controls before they are disabled: a disabled
-  // window that keeps it would swallow the keyboard, Alt+F4 included.
-  if (GetActiveWindow() == window) SetFocus(window);
-  for (TWinControl* control : form.controls_) {
-    const HWND handle = control->Handle();
-    if (handle != nullptr && IsWindowEnabled(handle)) {
-      EnableWindow(handle, FALSE);
-      disabled_.push_back(handle);
-    }
+TTaskbarProgress::TTaskbarProgress(HWND window) noexcept : window_(window) {
+  if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3, taskbar_.Put()))) {
+    taskbar_.Reset();
+    return;
   }
-  // The form's WM_SETCURSOR keeps it from here on; this covers the time until
-  // the mouse next moves.
-  previousCursor_ = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  taskbar_ = TTaskbarProgress(window);
-  UpdateWindow(window);
+  // An object whose HrInit fails must not be used.
+  if (FAILED(taskbar_->HrInit())) taskbar_.Reset();
+}
+
+void TTaskbarProgress::SetValue(std::int64_t done, std::int64_t total) noexcept {
+  if (!Available() || total <= 0) return;
+  const auto clamped = done < 0 ? 0 : (done > total ? total : done);
+  // Failures are not examined: the bar is only a hint to the user.
+  taskbar_->SetProgressState(window_, TBPF_NORMAL);
+  taskbar_->SetProgressValue(window_, static_cast<ULONGLONG>(clamped), static_cast<ULONGLONG>(total));
+}
+
+void TTaskbarProgress::Clear() noexcept {
+  if (!Available()) return;
+  taskbar_->SetProgressState(window_, TBPF_NOPROGRESS);  // not examined, as above
+}
+
+TLongRun::TLongRun(TForm& form) : form_(Started(form)), caption_(WindowTextOf(form.Handle())) {
+  form.BeginRun();
+  taskbar_ = TTaskbarProgress(form.Handle());
+  UpdateWindow(form.Handle());
   ProcessPendingMessages();
   lastMessages_ = lastShown_ = GetTickCount64();
 }
 
 TLongRun::~TLongRun() {
-  const HWND window = form_.Handle();
   taskbar_.Clear();
-  if (window != nullptr) SetWindowTextW(window, caption_.c_str());
-  form_.inLongRun_ = false;
-  for (const HWND control : disabled_) {
-    if (IsWindow(control)) EnableWindow(control, TRUE);
-  }
-  if (window != nullptr && GetActiveWindow() == window && (GetFocus() == window || GetFocus() == nullptr) &&
-      focus_ != nullptr && IsWindow(focus_) && IsChild(window, focus_)) {
-    SetFocus(focus_);
-  }
-  SetCursor(previousCursor_);
+  if (form_.Handle() != nullptr) SetWindowTextW(form_.Handle(), caption_.c_str());
+  form_.EndRun();
 }
 
 void TLongRun::Progress(std::int64_t done, std::int64_t total) {
@@ -79,13 +78,11 @@ void TLongRun::ShowProgress(std::int64_t done, std::int64_t total, ULONGLONG now
   if (percent == shownPercent_ || now - lastShown_ < kProgressIntervalMs) return;
   shownPercent_ = percent;
   lastShown_ = now;
-  const std::wstring caption = caption_ + L" - " + std::to_wstring(percent) + L"%";
+  // The figure first, as Windows programs show progress: a caption cut at
+  // its end, and the taskbar button's label, still show it.
+  const std::wstring caption = std::to_wstring(percent) + L"% - " + caption_;
   SetWindowTextW(form_.Handle(), caption.c_str());
   taskbar_.SetValue(done, total);
-}
-
-bool TLongRun::IsInputToAControl(const MSG& message) const noexcept {
-  return IsUserInput(message.message) && message.hwnd != nullptr && IsChild(form_.Handle(), message.hwnd);
 }
 
 void TLongRun::ProcessPendingMessages() noexcept {
@@ -95,16 +92,16 @@ void TLongRun::ProcessPendingMessages() noexcept {
   // and paints the form, other programs ask it things. Sent messages are
   // delivered inside PeekMessage itself. Only the user's keyboard and mouse
   // input to the controls is dropped (they are disabled, so that is what was
-  // posted before the run began); the form's own handlers guard themselves
-  // during a run: no second run, no drop, a close request ends the run.
+  // posted before the run began); whatever else would start a handler meets
+  // the form's gate, and a close request ends the run at its next step.
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       // Kept for after the run and the error box it may end with.
-      form_.Application().DeferQuit(static_cast<int>(message.wParam));
+      form_.DeferQuit(static_cast<int>(message.wParam));
       continue;
     }
-    if (IsInputToAControl(message)) continue;
+    if (IsUserInput(message.message) && message.hwnd != nullptr && IsChild(form_.Handle(), message.hwnd)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

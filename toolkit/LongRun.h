@@ -2,26 +2,40 @@
 // A long piece of work done on the form's own thread, one step at a time,
 // while the form stays alive on screen: it can be moved, sized, minimised
 // and closed, keeps painting and shows its progress; its controls take no
-// input and the hourglass shows over it.
+// input and the hourglass shows over it (TForm::BeginRun).
 
 #include <windows.h>
+#include <shobjidl.h>
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "toolkit/TaskbarProgress.h"
+#include "toolkit/Form.h"
+#include "winapi/ComPtr.h"
 
 namespace toolkit {
 
-class TForm;
+// The progress bar in a window's taskbar button (Windows 7 and later), for
+// one window. Where the system has no ITaskbarList3 or the shell refuses it,
+// the owner is empty and every call does nothing: progress in the taskbar is
+// a courtesy, never a reason for a run to fail. Needs COM on this thread.
+class TTaskbarProgress {
+ public:
+  TTaskbarProgress() noexcept = default;
+  explicit TTaskbarProgress(HWND window) noexcept;
+  TTaskbarProgress(TTaskbarProgress&&) noexcept = default;
+  TTaskbarProgress& operator=(TTaskbarProgress&&) noexcept = default;
 
-// Thrown by TLongRun::Progress once a close of the form was asked for during
-// the run: it ends the work between two of its steps. The form's handler
-// boundary takes it without a word and then closes the form (see
-// TForm::RunHandler). Deliberately no std::exception: nothing that reports
-// errors may take it for one.
-struct TRunStopped {};
+  bool Available() const noexcept { return taskbar_.Get() != nullptr; }
+  // `done` of `total`; the bar appears with the first value.
+  void SetValue(std::int64_t done, std::int64_t total) noexcept;
+  // Takes the bar away.
+  void Clear() noexcept;
+
+ private:
+  HWND window_ = nullptr;
+  winapi::ComPtr<ITaskbarList3> taskbar_;
+};
 
 class TLongRun {
  public:
@@ -30,13 +44,13 @@ class TLongRun {
   static constexpr ULONGLONG kMessageIntervalMs = 50;
   static constexpr ULONGLONG kProgressIntervalMs = 200;
 
-  // Starts the run: the form's controls are disabled (the keyboard focus goes
-  // to the form, so that Alt+F4 and the system menu still work), the
-  // hourglass shows over the form and it is repainted at once (a dialog that
-  // has just closed leaves holes in it).
+  // Starts the run on `form` (TForm::BeginRun) and repaints it at once (a
+  // dialog that has just closed leaves holes in it). A run asked to start
+  // after a close or a quit was asked for throws TRunStopped and starts
+  // nothing.
   explicit TLongRun(TForm& form);
-  // Ends the run, however it ends: caption and taskbar as before the run, the
-  // controls enabled again and the focus back where it was.
+  // Ends the run, however it ends: caption and taskbar as before the run,
+  // the form as before (TForm::EndRun).
   ~TLongRun();
   TLongRun(const TLongRun&) = delete;
   TLongRun& operator=(const TLongRun&) = delete;
@@ -51,13 +65,9 @@ class TLongRun {
  private:
   void ShowProgress(std::int64_t done, std::int64_t total, ULONGLONG now);
   void ProcessPendingMessages() noexcept;
-  bool IsInputToAControl(const MSG& message) const noexcept;
 
   TForm& form_;
   std::wstring caption_;
-  HWND focus_ = nullptr;
-  HCURSOR previousCursor_ = nullptr;
-  std::vector<HWND> disabled_;  // the controls this run disabled, to enable again
   TTaskbarProgress taskbar_;
   ULONGLONG lastMessages_ = 0;
   ULONGLONG lastShown_ = 0;

@@ -9,10 +9,10 @@ namespace toolkit {
 
 bool TOpenDialog::Execute(HWND owner) {
   std::array<wchar_t, MAX_PATH> buffer{};
-  // The kept path always came out of this same buffer, so it fits; cut it all
-  // the same rather than overrun the buffer.
-  const std::size_t keep = fileName_.size() < buffer.size() ? fileName_.size() : buffer.size() - 1;
-  std::wmemcpy(buffer.data(), fileName_.data(), keep);
+  // The kept path may be longer than the buffer (a drop, the command line):
+  // then the dialog offers no file name rather than a cut one, which would
+  // name another file.
+  if (fileName_.size() < buffer.size()) std::wmemcpy(buffer.data(), fileName_.data(), fileName_.size());
 
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;

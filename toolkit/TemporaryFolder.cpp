@@ -4,41 +4,32 @@
 
 #include "platform/Platform.h"
 #include "text/Wide.h"
+#include "winapi/SystemPath.h"
 
 namespace toolkit {
 
 namespace {
 
-// The same path with long names where its items exist; as given where the
-// system cannot tell.
-std::wstring LongPath(const std::wstring& path) {
-  std::wstring longForm(path.size() + 1, L'\0');
-  for (;;) {
-    const DWORD length = GetLongPathNameW(path.c_str(), longForm.data(), static_cast<DWORD>(longForm.size()));
-    if (length == 0) return path;
-    if (length < longForm.size()) {
-      longForm.resize(length);
-      return longForm;
-    }
-    longForm.resize(length);
-  }
-}
-
 bool IsSeparator(wchar_t c) noexcept { return c == L'\\' || c == L'/'; }
+
+// `path` if the system gives nothing.
+std::wstring OrGiven(std::wstring result, const std::wstring& path) { return result.empty() ? path : result; }
 
 }  // namespace
 
 std::wstring FullPath(const std::wstring& path) {
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return path;
-    if (length < full.size()) {
-      full.resize(length);
-      return full;
-    }
-    full.resize(length);
-  }
+  return OrGiven(winapi::SystemPath([&path](wchar_t* buffer, unsigned long wcharCount) {
+                   return GetFullPathNameW(path.c_str(), wcharCount, buffer, nullptr);
+                 }),
+                 path);
+}
+
+std::wstring LongFullPath(const std::wstring& path) {
+  const std::wstring full = FullPath(path);
+  return OrGiven(winapi::SystemPath([&full](wchar_t* buffer, unsigned long wcharCount) {
+                   return GetLongPathNameW(full.c_str(), buffer, wcharCount);
+                 }),
+                 full);
 }
 
 bool IsInFolder(std::wstring_view path, std::wstring_view folder) {
@@ -49,10 +40,9 @@ bool IsInFolder(std::wstring_view path, std::wstring_view folder) {
 }
 
 bool IsInTemporaryFolder(const std::wstring& path) {
-  wchar_t temporary[MAX_PATH + 1] = {};
-  const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
-  if (length == 0 || length > MAX_PATH) return false;
-  return IsInFolder(LongPath(FullPath(path)), LongPath(FullPath(std::wstring(temporary, length))));
+  const std::wstring temporary = winapi::SystemPath(
+      [](wchar_t* buffer, unsigned long wcharCount) { return GetTempPathW(wcharCount, buffer); });
+  return !temporary.empty() && IsInFolder(LongFullPath(path), LongFullPath(temporary));
 }
 
 }  // namespace toolkit

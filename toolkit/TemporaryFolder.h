@@ -13,9 +13,15 @@ namespace toolkit {
 // current folder for a relative one; as given where the system cannot.
 std::wstring FullPath(const std::wstring& path);
 
+// FullPath(path) with long names where its items exist (GetLongPathNameW):
+// how the user knows it, where the program may have been started by a short
+// 8.3 name (C:\PROGRA~1\...) or in another case. Where the system cannot
+// tell, the full path.
+std::wstring LongFullPath(const std::wstring& path);
+
 // Whether the folder `path` is the temporary folder (GetTempPathW) or lies
-// inside it. Both are taken in their full, long form first (GetTempPathW may
-// give a short 8.3 name such as C:\Users\TANAKA~1\...).
+// inside it. Both are taken in their LongFullPath form first (GetTempPathW
+// may give a short 8.3 name such as C:\Users\TANAKA~1\...).
 bool IsInTemporaryFolder(const std::wstring& path);
 
 // Whether `path` is `folder` or lies inside it, both full paths in the same

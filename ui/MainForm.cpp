@@ -23,7 +23,7 @@ toolkit::TFormDesign Form1Design() {
 std::wstring TemporaryFolderWarning(const std::wstring& folder) {
   return L"このプログラムは一時フォルダーから起動されています。\n" + folder +
          L"\n\nショートカットはこのフォルダーに作られるため、後で消えてしまうおそれがあります。"
-         L"zip ファイルは先に自分のフォルダーに展開し、そこから起動してください。\n\nこのまま続けますか?";
+         L"zip ファイルは先に任意のフォルダーに展開し、そこから起動してください。\n\nこのまま続けますか？";
 }
 
 // Embedded zeros: the literal's length keeps them.
@@ -57,13 +57,11 @@ void TForm1::Button1Click() {
 void TForm1::ConvertFiles(const std::vector<std::wstring>& listPaths) {
   if (listPaths.empty() || !ConfirmOutputFolder()) return;
   for (const std::wstring& listPath : listPaths) {
-    // A close or a quit that came during the last run ends the rest too.
-    if (CloseRequested() || Application().QuitDeferred()) return;
     dlgOpen.SetFileName(listPath);
     try {
       Convert(listPath);
     } catch (const toolkit::TRunStopped&) {
-      throw;
+      throw;  // a close or a quit: the rest of the files too
     } catch (...) {
       Application().HandleException();
     }
@@ -77,17 +75,16 @@ void TForm1::ConvertOnShow(std::vector<std::wstring> listPaths) {
 
 bool TForm1::ConfirmOutputFolder() {
   const std::wstring folder = text::ToWide(DefaultConversionEnvironment().OutputRoot);
-  return !toolkit::IsInTemporaryFolder(folder) || Application().Confirm(TemporaryFolderWarning(folder));
+  return !toolkit::IsInTemporaryFolder(folder) || Confirm(TemporaryFolderWarning(toolkit::LongFullPath(folder)));
 }
 
 void TForm1::Convert(const std::wstring& listPath) {
-  // A close asked for while the dialog was open: no run starts.
-  if (CloseRequested()) return;
   const TNamePreference preference = NamePreference();
   TConversionEnvironment environment = DefaultConversionEnvironment();
   // The run stays on this thread, one item at a time; the reader's progress
   // is where the window gets to paint, to show how far the run is and to
-  // hear that the user wants to close it.
+  // hear that the user wants to close it. After a close or a quit asked for
+  // during the dialog, the warning or the last run, none starts.
   toolkit::TLongRun run(*this);
   environment.Progress = [&run](std::int64_t bytesRead, std::int64_t fileBytes) { run.Progress(bytesRead, fileBytes); };
   ConvertList(text::FromWide(listPath), preference, environment);

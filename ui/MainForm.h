@@ -7,7 +7,6 @@
 
 #include "conversion/ConvertList.h"
 #include "toolkit/Application.h"
-#include "toolkit/Controls.h"
 #include "toolkit/Form.h"
 #include "toolkit/OpenDialog.h"
 
@@ -25,13 +24,14 @@ class TForm1 : public toolkit::TForm {
   // The naming rule the radio buttons choose now.
   TNamePreference NamePreference() const noexcept;
 
-  // Asks for a list file and converts it; errors reach the form's dispatcher.
+  // Asks for a list file and converts it; errors reach the form's gate.
   void Button1Click();
 
   // Converts each of `listPaths` in turn, each a run of its own, exactly as
   // if it had been chosen in the dialog (which then offers the last one): a
-  // run that ends with an error shows it, and the next one follows. Used for
-  // files dropped onto the window and for those on the command line.
+  // run that ends with an error shows it, and the next one follows, unless a
+  // close or a quit was asked for meanwhile. Used for files dropped onto the
+  // window and for those on the command line.
   void ConvertFiles(const std::vector<std::wstring>& listPaths);
 
   // Lists to convert once the window is shown and has painted (the command

@@ -5,6 +5,7 @@
 #include "errors/Error.h"
 #include "platform/Platform.h"
 #include "text/Wide.h"
+#include "winapi/SystemPath.h"
 
 namespace platform {
 
@@ -54,18 +55,8 @@ std::size_t ReadOnlyFile::ReadAt(std::int64_t offset, void* buffer, std::size_t 
 }
 
 std::u16string ExecutablePath() {
-  std::u16string path(MAX_PATH, u'\0');
-  for (;;) {
-    const DWORD length =
-        GetModuleFileNameW(nullptr, text::AsWide(path.data()), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    if (path.size() >= 32768) return {};
-    path.resize(path.size() * 2);
-  }
+  return text::FromWide(winapi::SystemPath(
+      [](wchar_t* buffer, unsigned long wcharCount) { return GetModuleFileNameW(nullptr, buffer, wcharCount); }));
 }
 
 bool SetCurrentFolder(const std::u16string& path) { return SetCurrentDirectoryW(text::AsWide(path.c_str())) != FALSE; }

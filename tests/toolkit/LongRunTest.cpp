@@ -63,13 +63,13 @@ TEST_F(LongRun, ShowsItsPercentageInTheCaptionAndRestoresTheFormAtItsEnd) {
     EXPECT_TRUE(form_.InLongRun());
     WaitForProgressInterval();
     run.Progress(45, 100);
-    EXPECT_EQ(CaptionOf(form_.Handle()), kCaption + L" - 45%");
+    EXPECT_EQ(CaptionOf(form_.Handle()), L"45% - " + kCaption);
     // Too soon after the last one: the caption keeps its percentage.
     run.Progress(60, 100);
-    EXPECT_EQ(CaptionOf(form_.Handle()), kCaption + L" - 45%");
+    EXPECT_EQ(CaptionOf(form_.Handle()), L"45% - " + kCaption);
     WaitForProgressInterval();
     run.Progress(100, 100);
-    EXPECT_EQ(CaptionOf(form_.Handle()), kCaption + L" - 100%");
+    EXPECT_EQ(CaptionOf(form_.Handle()), L"100% - " + kCaption);
   }
   EXPECT_EQ(CaptionOf(form_.Handle()), kCaption);
   ExpectControlsEnabled(true);
@@ -82,7 +82,7 @@ TEST_F(LongRun, EndedByAnExceptionRestoresTheForm) {
     TLongRun run(form_);
     WaitForProgressInterval();
     run.Progress(1, 3);
-    ASSERT_EQ(CaptionOf(form_.Handle()), kCaption + L" - 33%");
+    ASSERT_EQ(CaptionOf(form_.Handle()), L"33% - " + kCaption);
     throw std::runtime_error("the run fails");
   } catch (const std::runtime_error&) {
   }
@@ -161,7 +161,9 @@ TEST_P(LongRunClose, StopsTheRunAtItsNextStepAndThenClosesTheForm) {
   ExpectControlsEnabled(true);
   MSG message;
   EXPECT_TRUE(PeekMessageW(&message, window, WM_CLOSE, WM_CLOSE, PM_REMOVE)) << "no close after the run";
-  EXPECT_FALSE(form_.CloseRequested());
+  // Until the form is gone, nothing else starts.
+  EXPECT_TRUE(form_.CloseRequested());
+  EXPECT_FALSE(form_.RunHandler([] {}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,6 +189,42 @@ TEST_F(LongRun, AHandlerWithoutARunClosesOnlyAfterItEnds) {
   });
   MSG message;
   EXPECT_TRUE(PeekMessageW(&message, window, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+}
+
+// Another top-level window of the thread, to take the activation from the form.
+class OtherWindow {
+ public:
+  OtherWindow()
+      : window_(CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 300, 200, 100, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr)) {}
+  ~OtherWindow() { DestroyWindow(window_); }
+  HWND Handle() const { return window_; }
+
+ private:
+  HWND window_;
+};
+
+// Away to another window and back, as Alt+Tab does.
+void ActivateAwayAndBack(HWND form, HWND other) {
+  SetActiveWindow(other);
+  EXPECT_EQ(GetActiveWindow(), other);
+  SetActiveWindow(form);
+  EXPECT_EQ(GetActiveWindow(), form);
+}
+
+TEST_F(LongRun, FocusStaysOnTheFormAcrossActivationsDuringTheRunAndReturnsAfterIt) {
+  const OtherWindow other;
+  ASSERT_NE(other.Handle(), nullptr);
+  // The form has learnt where its focus was: on the start button.
+  ActivateAwayAndBack(form_.Handle(), other.Handle());
+  ASSERT_EQ(GetFocus(), form_.Button1.Handle());
+  {
+    const TLongRun run(form_);
+    EXPECT_EQ(GetFocus(), form_.Handle());
+    ActivateAwayAndBack(form_.Handle(), other.Handle());
+    EXPECT_EQ(GetFocus(), form_.Handle()) << "the focus went to a disabled control";
+  }
+  EXPECT_EQ(GetFocus(), form_.Button1.Handle());
 }
 
 TEST_F(LongRun, TheLogOffQuestionIsAnsweredYes) {
@@ -218,11 +256,11 @@ TEST_F(LongRun, QuitDuringTheRunWaitsUntilTheHandlerIsOver) {
     }
     // After the run, where its error box would show: still kept.
     EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
-    EXPECT_TRUE(form_.Application().QuitDeferred());
+    EXPECT_TRUE(form_.QuitDeferred());
   });
   ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(message.wParam, 7u);
-  EXPECT_FALSE(form_.Application().QuitDeferred());
+  EXPECT_FALSE(form_.QuitDeferred());
 }
 
 TEST_F(LongRun, PaintsWhatWasInvalidatedDuringTheRun) {

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "toolkit/TaskbarProgress.h"
+#include "toolkit/LongRun.h"
 
 namespace {
 

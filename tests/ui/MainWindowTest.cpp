@@ -463,15 +463,15 @@ ListFileBuilder LongList() {
 }
 
 
-// The percentage in a caption of the form "<caption> - 45%"; -1 for the plain
+// The percentage in a caption of the form "45% - <caption>"; -1 for the plain
 // caption, -2 for anything else.
 int CaptionPercent(const std::wstring& caption) {
   if (caption == kCaption) return -1;
-  const std::wstring prefix = kCaption + L" - ";
-  if (caption.size() < prefix.size() + 2 || caption.compare(0, prefix.size(), prefix) != 0 || caption.back() != L'%') {
+  const std::wstring suffix = L"% - " + kCaption;
+  if (caption.size() < suffix.size() + 1 || caption.compare(caption.size() - suffix.size(), suffix.size(), suffix) != 0) {
     return -2;
   }
-  const std::wstring digits = caption.substr(prefix.size(), caption.size() - prefix.size() - 1);
+  const std::wstring digits = caption.substr(0, caption.size() - suffix.size());
   if (digits.size() > 3 || !std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return std::iswdigit(c); })) {
     return -2;
   }
@@ -725,6 +725,13 @@ TEST_F(MainWindow, ADroppedFolderOrMissingFileEndsWithTheOpenError) {
 
 // ---- A program started from inside a zip: Explorer's copy in the temporary folder ----
 
+// `path` with the long names and the case that the file system keeps.
+std::wstring LongForm(const std::wstring& path) {
+  wchar_t longForm[32768] = {};
+  const DWORD length = GetLongPathNameW(path.c_str(), longForm, static_cast<DWORD>(std::size(longForm)));
+  return length > 0 && length < std::size(longForm) ? std::wstring(longForm, length) : path;
+}
+
 class MainWindowInTheTemporaryFolder : public MainWindow {
  protected:
   void SetUp() override {
@@ -751,10 +758,10 @@ class MainWindowInTheTemporaryFolder : public MainWindow {
     EXPECT_FALSE(IsFileDialog(box)) << "the warning comes before the file dialog";
     const MessageBoxContent shown = ReadMessageBox(box);
     EXPECT_EQ(shown.Title, L"qav2lnk");
-    EXPECT_EQ(shown.Text, L"このプログラムは一時フォルダーから起動されています。\n" + WideOf(exeDir_) +
+    EXPECT_EQ(shown.Text, L"このプログラムは一時フォルダーから起動されています。\n" + LongForm(WideOf(exeDir_)) +
                               L"\n\nショートカットはこのフォルダーに作られるため、後で消えてしまうおそれがあります。"
-                              L"zip ファイルは先に自分のフォルダーに展開し、そこから起動してください。\n\n"
-                              L"このまま続けますか?");
+                              L"zip ファイルは先に任意のフォルダーに展開し、そこから起動してください。\n\n"
+                              L"このまま続けますか？");
     EXPECT_NE(GetDlgItem(box, IDCANCEL), nullptr) << "OK and Cancel";
     return box;
   }
@@ -770,6 +777,49 @@ TEST_F(MainWindowInTheTemporaryFolder, WarnsBeforeTheDialogAndCancelWritesNothin
   PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDCANCEL)));
   WaitForIdle();
   EXPECT_EQ(Entries(AnsiOf(exeDir_)), std::vector<std::string>{"qav2lnk.exe"});
+}
+
+// Closed while the warning is open and then answered OK: no file dialog
+// follows, and the program ends.
+TEST_F(MainWindowInTheTemporaryFolder, ClosedDuringTheWarningEndsWithoutTheDialog) {
+  WriteList(TwoGroupList());
+  PostMessageW(button1_, BM_CLICK, 0, 0);
+  const HWND box = WaitForWarning();
+  ASSERT_NE(box, nullptr) << "no warning";
+  // Sent, so that it has been taken when the call returns.
+  DWORD_PTR ignored = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(form_, WM_CLOSE, 0, 0, SMTO_NORMAL, 20000, &ignored));
+  EXPECT_TRUE(IsWindow(form_)) << "the form closed under its warning";
+  PressOk(box);
+  const bool ended = product_->WaitForExit(20s);
+  EXPECT_TRUE(ended) << "the program did not end";
+  if (!ended) {
+    for (const HWND dialog : product_->Dialogs()) EXPECT_FALSE(IsFileDialog(dialog)) << "the file dialog opened after the close";
+  }
+  EXPECT_EQ(Entries(AnsiOf(exeDir_)), std::vector<std::string>{"qav2lnk.exe"});
+}
+
+// Started by its short 8.3 name, the program names its folder in the
+// warning in its long form, as the user knows it. (Wine gives a program
+// started so its long path already; Windows gives the path as started.)
+TEST_F(MainWindowInTheTemporaryFolder, NamesItsFolderInItsLongFormWhenStartedByItsShortName) {
+  const std::wstring exe = WideOf(exeDir_ + u"\\qav2lnk.exe");
+  wchar_t shortExe[MAX_PATH] = {};
+  const DWORD length = GetShortPathNameW(exe.c_str(), shortExe, MAX_PATH);
+  ASSERT_TRUE(length > 0 && length < MAX_PATH);
+  ASSERT_NE(std::wstring(shortExe), exe) << "the folder has no short name";
+  product_.reset();
+  product_ = std::make_unique<ProductProcess>(shortExe, WideOf(listDir_));
+  form_ = product_->WaitForWindow(kCaption);
+  ASSERT_NE(form_, nullptr) << "the main window did not appear";
+  const auto children = ChildControls(form_);
+  ASSERT_FALSE(children.empty());
+  button1_ = children[0].Handle;
+  PostMessageW(button1_, BM_CLICK, 0, 0);
+  const HWND box = WaitForWarning();
+  ASSERT_NE(box, nullptr) << "no warning";
+  CancelDialog(box);
+  WaitForIdle();
 }
 
 TEST_F(MainWindowInTheTemporaryFolder, GoesOnAfterOkFromTheButtonAndFromADrop) {

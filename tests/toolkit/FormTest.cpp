@@ -1,0 +1,350 @@
+// The form's one gate, seen from inside: the main form is created in this
+// process, its handler is the program's (warning, file dialog, run, error
+// box, the next file's run), and a second thread of the test answers the
+// boxes and makes the attempts to enter the program while a handler runs.
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "errors/Messages.h"
+#include "tests/support/CaseNames.h"
+#include "tests/ui/WindowDriver.h"
+#include "text/Wide.h"
+#include "toolkit/Application.h"
+#include "toolkit/ErrorText.h"
+#include "toolkit/LongRun.h"
+#include "toolkit/OpenDialog.h"
+#include "ui/MainForm.h"
+#include "ui/Resources.h"
+#include "winapi/SystemText.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using guidriver::WaitUntil;
+
+// What the handler is doing when the attempt comes, in the order it does it.
+enum class Step { Warning, FileDialog, Run, ErrorBox };
+void PrintTo(Step step, std::ostream* out) {
+  const char* const names[] = {"warning", "file dialog", "run", "error box"};
+  *out << names[static_cast<int>(step)];
+}
+
+// What tries to enter the program meanwhile.
+enum class Attempt { Click, Drop, ShownAgain, Close };
+
+struct GateCase {
+  const char* label;
+  Step state;
+  Attempt attempt;
+};
+
+void PrintTo(const GateCase& c, std::ostream* out) { *out << c.label; }
+
+// The visible dialogs (#32770) of `thread`: the boxes and the file dialog.
+BOOL CALLBACK CollectDialog(HWND window, LPARAM found) {
+  if (IsWindowVisible(window) && guidriver::ClassNameOf(window) == L"#32770") {
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+  }
+  return TRUE;
+}
+
+std::vector<HWND> DialogsOf(DWORD thread) {
+  std::vector<HWND> dialogs;
+  EnumThreadWindows(thread, &CollectDialog, reinterpret_cast<LPARAM>(&dialogs));
+  return dialogs;
+}
+
+bool IsWarning(HWND dialog) { return guidriver::IsMessageBox(dialog) && GetDlgItem(dialog, IDCANCEL) != nullptr; }
+bool IsErrorBox(HWND dialog) { return guidriver::IsMessageBox(dialog) && GetDlgItem(dialog, IDCANCEL) == nullptr; }
+
+// A drop of one file as Explorer makes it: DROPFILES and the wide paths in
+// memory that the receiver frees with DragFinish.
+HDROP DropOf(const std::wstring& path) {
+  const std::size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+  const HGLOBAL memory = GlobalAlloc(GHND, bytes);
+  auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+  files->pFiles = sizeof(DROPFILES);
+  files->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), path.c_str(), path.size() * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+// A window of the main thread that counts what is posted to it: posted
+// after an attempt, its count says that the attempt has been dispatched.
+class Marker {
+ public:
+  static constexpr UINT kMark = WM_APP + 9;
+  Marker() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &Proc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"GateMarker";
+    RegisterClassW(&windowClass);
+    window_ = CreateWindowExW(0, L"GateMarker", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                              nullptr);
+  }
+  ~Marker() { DestroyWindow(window_); }
+  // Waits until everything posted to the main thread so far has been dispatched.
+  bool WaitForWhatWasPosted() const {
+    const int before = count_;
+    PostMessageW(window_, kMark, 0, 0);
+    return WaitUntil([&] { return count_ > before; }, 20s);
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kMark) {
+      ++count_;
+      return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  static inline std::atomic<int> count_{0};
+  HWND window_ = nullptr;
+};
+
+class FormGate : public testing::TestWithParam<GateCase> {
+ protected:
+  // The program's handler, as TForm1 runs it for a click or a start with
+  // one file, then the run of a second file; counted.
+  void Handler() {
+    const int depth = ++depth_;
+    if (depth > deepest_) deepest_ = depth;
+    ++entries_;
+    struct Leave {
+      std::atomic<int>& depth;
+      ~Leave() { --depth; }
+    } leave{depth_};
+    if (!form_.Confirm(L"warning")) return;
+    if (!dialog_.Execute(form_.Handle())) return;
+    try {
+      toolkit::TLongRun run(form_);
+      ++runs_;
+      running_ = true;
+      while (!release_) {
+        run.Progress(1, 2);
+        Sleep(1);  // the work of one shortcut
+      }
+      running_ = false;
+      throw std::runtime_error("the run fails");
+    } catch (const toolkit::TRunStopped&) {
+      running_ = false;
+      throw;
+    } catch (...) {
+      running_ = false;
+      form_.Application().HandleException();
+    }
+    toolkit::TLongRun next(form_);
+    ++runs_;
+  }
+
+  bool Seen(Step step) const {
+    if (step == Step::Run) return running_;
+    for (const HWND dialog : DialogsOf(thread_)) {
+      if ((step == Step::Warning && IsWarning(dialog)) ||
+          (step == Step::FileDialog && guidriver::IsFileDialog(dialog)) ||
+          (step == Step::ErrorBox && IsErrorBox(dialog))) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void MakeAttempt() {
+    switch (GetParam().attempt) {
+      case Attempt::Click:
+        PostMessageW(form_.Button1.Handle(), BM_CLICK, 0, 0);
+        break;
+      case Attempt::Drop:
+        PostMessageW(form_.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(L"C:\\dropped.dat")), 0);
+        break;
+      case Attempt::ShownAgain:
+        PostMessageW(form_.Handle(), toolkit::TForm::kShownMessage, 0, 0);
+        break;
+      case Attempt::Close:
+        PostMessageW(form_.Handle(), WM_CLOSE, 0, 0);
+        break;
+    }
+  }
+
+  // The step's box answered with OK, the dialog given a file, the run let go.
+  void Advance(Step step) {
+    if (step == Step::Run) {
+      release_ = true;
+      return;
+    }
+    for (const HWND dialog : DialogsOf(thread_)) {
+      if (step == Step::FileDialog && guidriver::IsFileDialog(dialog)) {
+        guidriver::ConfirmFileDialog(dialog, L"C:\\chosen.dat");
+      } else if (step != Step::FileDialog && guidriver::IsMessageBox(dialog)) {
+        guidriver::PressOk(dialog);
+      }
+    }
+  }
+
+  // The second thread: follows the handler step by step and makes the
+  // attempt at the case's step; at the end lets go of whatever is left.
+  void Drive() {
+    for (const Step step : {Step::Warning, Step::FileDialog, Step::Run, Step::ErrorBox}) {
+      if (!WaitUntil([&] { return Seen(step) || (entries_ > 0 && depth_ == 0); }, 20s) || !Seen(step)) break;
+      seen_.push_back(step);
+      if (step == GetParam().state) {
+        MakeAttempt();
+        attemptDispatched_ = marker_.WaitForWhatWasPosted();
+      }
+      Advance(step);
+      WaitUntil([&] { return !Seen(step); }, 20s);
+    }
+    WaitUntil([&] {
+      release_ = true;
+      for (const HWND dialog : DialogsOf(thread_)) guidriver::CancelDialog(dialog);
+      return entries_ > 0 && depth_ == 0;
+    }, 20s);
+    driven_ = true;
+    PostThreadMessageW(thread_, WM_NULL, 0, 0);
+  }
+
+  // Dispatches the main thread's messages until the driver is done, then
+  // what is left; true when a quit came (the main form was closed).
+  bool Pump() {
+    bool quit = false;
+    MSG message;
+    const auto dispatchAll = [&] {
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+          quit = true;
+          continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+    };
+    while (!driven_) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      dispatchAll();
+    }
+    dispatchAll();
+    return quit;
+  }
+
+  toolkit::TApplication application_{GetModuleHandleW(nullptr), IDI_MAINICON};
+  TForm1 form_{application_};
+  toolkit::TOpenDialog dialog_{std::wstring(L"qav.dat\0*.dat\0", 15)};
+  Marker marker_;
+  DWORD thread_ = GetCurrentThreadId();
+  std::atomic<int> depth_{0};
+  std::atomic<int> deepest_{0};
+  std::atomic<int> entries_{0};
+  std::atomic<int> runs_{0};
+  std::atomic<bool> running_{false};
+  std::atomic<bool> release_{false};
+  std::atomic<bool> driven_{false};
+  std::atomic<bool> attemptDispatched_{false};
+  std::vector<Step> seen_;
+};
+
+// Started as the command line starts it, the handler meets the attempt at
+// the case's step: one handler at a time, the command line's once, and after
+// a close nothing follows and the form is gone.
+TEST_P(FormGate, LetsOneHandlerRunAtATime) {
+  const auto handler = [this] { Handler(); };
+  form_.Button1.OnClick = handler;
+  form_.AcceptFiles([handler](const std::vector<std::wstring>&) { handler(); });
+  form_.OnShown = handler;
+  form_.Show();
+  std::thread driver([this] { Drive(); });
+  const bool quit = Pump();
+  driver.join();
+
+  EXPECT_TRUE(attemptDispatched_) << "the attempt was not made, or not dispatched";
+  EXPECT_EQ(deepest_, 1) << "a handler ran inside another";
+  EXPECT_EQ(entries_, 1) << "the start ran more than once, or another handler after it";
+  const std::vector<Step> all{Step::Warning, Step::FileDialog, Step::Run, Step::ErrorBox};
+  if (GetParam().attempt != Attempt::Close) {
+    EXPECT_EQ(seen_, all);
+    EXPECT_EQ(runs_, 2);
+    EXPECT_TRUE(IsWindow(form_.Handle()));
+    EXPECT_FALSE(quit);
+    return;
+  }
+  // Nothing after the step at which the close came, and no run after it.
+  std::vector<Step> expected(all.begin(), all.begin() + static_cast<int>(GetParam().state) + 1);
+  EXPECT_EQ(seen_, expected) << "a dialog or box after the close";
+  EXPECT_EQ(runs_, GetParam().state >= Step::Run ? 1 : 0);
+  EXPECT_EQ(form_.Handle(), nullptr) << "the form stayed open";
+  EXPECT_TRUE(quit) << "the program would not end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reentries, FormGate,
+    testing::Values(GateCase{"click during the warning", Step::Warning, Attempt::Click},
+                    GateCase{"drop during the warning", Step::Warning, Attempt::Drop},
+                    GateCase{"start again during the warning", Step::Warning, Attempt::ShownAgain},
+                    GateCase{"close during the warning", Step::Warning, Attempt::Close},
+                    GateCase{"click during the file dialog", Step::FileDialog, Attempt::Click},
+                    GateCase{"drop during the file dialog", Step::FileDialog, Attempt::Drop},
+                    GateCase{"start again during the file dialog", Step::FileDialog, Attempt::ShownAgain},
+                    GateCase{"close during the file dialog", Step::FileDialog, Attempt::Close},
+                    GateCase{"click during the run", Step::Run, Attempt::Click},
+                    GateCase{"drop during the run", Step::Run, Attempt::Drop},
+                    GateCase{"start again during the run", Step::Run, Attempt::ShownAgain},
+                    GateCase{"close during the run", Step::Run, Attempt::Close},
+                    GateCase{"click during the error box", Step::ErrorBox, Attempt::Click},
+                    GateCase{"drop during the error box", Step::ErrorBox, Attempt::Drop},
+                    GateCase{"start again during the error box", Step::ErrorBox, Attempt::ShownAgain},
+                    GateCase{"close during the error box", Step::ErrorBox, Attempt::Close}),
+    testsupport::LabelName());
+
+// ---- Creating the window ----
+
+std::wstring MessageOfCreating(const std::function<void()>& create) {
+  try {
+    create();
+  } catch (...) {
+    return toolkit::CurrentExceptionMessage();
+  }
+  return L"(created)";
+}
+
+// The program's words, then the system's in parentheses.
+void ExpectWindowCreationError(const std::wstring& message) {
+  const std::wstring words = L"ウィンドウを作れません";
+  EXPECT_EQ(message.compare(0, words.size(), words), 0) << text::Utf16ToUtf8(text::FromWide(message));
+  EXPECT_TRUE(message == words || (message.compare(words.size(), 2, L" (") == 0 && message.back() == L')'))
+      << text::Utf16ToUtf8(text::FromWide(message));
+}
+
+TEST(FormCreation, AWindowClassTheSystemWillNotRegisterIsAJapaneseError) {
+  toolkit::TApplication application(GetModuleHandleW(nullptr), IDI_MAINICON);
+  toolkit::TFormDesign design;
+  // One character longer than the 255 that a class name's atom holds. (Wine
+  // 8 corrupts its heap on names much longer still.)
+  const std::wstring className(256, L'x');
+  design.ClassName = className.c_str();
+  ExpectWindowCreationError(MessageOfCreating([&] { toolkit::TForm form(application, design); }));
+}
+
+TEST(FormCreation, AControlTheSystemWillNotCreateIsAJapaneseError) {
+  toolkit::TApplication application(GetModuleHandleW(nullptr), IDI_MAINICON);
+  TForm1 form(application);
+  // Without its form's window a control would be a top-level child window.
+  DestroyWindow(form.Handle());
+  ASSERT_EQ(form.Handle(), nullptr);
+  ExpectWindowCreationError(MessageOfCreating([&] { toolkit::TButton button(form, {0, 0, 10, 10}, L"x"); }));
+}
+
+}  // namespace
