@@ -6,10 +6,13 @@
 // typical list is also converted with a progress watcher that does what the
 // window's does. Last, the peak memory of a run over 1,000 and over 100,000
 // items, each run in a fresh process that reports its own high-water mark.
+// Besides, a smaller list converted twice into the same folder: a first run
+// and a rewrite, which replaces (and so flushes) every shortcut.
 // Figures are medians of rounds in which the sides take turns at going first.
 //
 //   conversion-bench [SECTION...]             all of the above, or the sections
-//                                             named: typical, long-text, memory
+//                                             named: typical, long-text,
+//                                             rewrite, memory
 //   conversion-bench --peak-memory LIST OUT   one run of LIST into OUT; prints
 //                                             this process's peak memory in KiB
 //   conversion-bench --peak-memory            the same without a run
@@ -39,6 +42,7 @@ using Clock = std::chrono::steady_clock;
 // Multiples of the number of sides compared.
 constexpr int kTypicalRounds = 6;
 constexpr int kLongTextRounds = 12;
+constexpr int kRewriteRounds = 6;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -315,6 +319,45 @@ void LongTexts(const fs::path& work, int& result) {
   fs::remove(longText.list);
 }
 
+// A first run into an empty folder, then the same run over the tree it wrote,
+// which replaces every shortcut (each flushed to the disk before its rename);
+// the floor writes the same files, the second time over its own in place.
+void Rewrite(const fs::path& work, int& result) {
+  constexpr bench::BenchListShape shape{20, 100, 0};
+  const BenchCase rewrite = PrepareCase(work, "rewrite", "first run and rewrite", shape, kRewriteRounds, result);
+  Side conversion[2] = {{"conversion, first run", {}, {}}, {"conversion, rewrite", {}, {}}};
+  Side floor[2] = {{"floor, first run", {}, {}}, {"floor, rewrite", {}, {}}};
+  for (int round = 0; round < kRewriteRounds; ++round) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool convert = (turn + round) % 2 == 0;
+      Side* passes = convert ? conversion : floor;
+      const fs::path root = work / "rewrite-out";
+      for (int pass = 0; pass < 2; ++pass) {
+        ::sync();
+        const auto start = Clock::now();
+        if (convert) {
+          Convert(rewrite.list, root);
+        } else if (!Floor(rewrite.list, rewrite.shape, root)) {
+          result = 1;
+        }
+        passes[pass].seconds.push_back(SecondsSince(start));
+        fs::current_path(work);
+      }
+      if (FileCount(root) != rewrite.shape.fileCount) {
+        std::fprintf(stderr, "%s wrote %zu files, expected %zu\n", passes[0].name, FileCount(root),
+                     rewrite.shape.fileCount);
+        result = 1;
+      }
+      fs::remove_all(root);
+    }
+  }
+  PrintTimes({conversion[0], conversion[1], floor[0], floor[1]}, shape.groupCount * shape.itemsPerGroup);
+  PrintRatio(conversion[0], floor[0], "");
+  PrintRatio(conversion[1], floor[1], "");
+  PrintRatio(conversion[1], conversion[0], "");
+  fs::remove(rewrite.list);
+}
+
 // Each run in a process of its own, which reports its own high-water mark.
 void PeakMemory(const fs::path& work, int& result) {
   const fs::path smallList = work / "small.dat";
@@ -359,6 +402,7 @@ int main(int argc, char** argv) {
   int result = 0;
   if (wanted("typical")) TypicalItems(work, result);
   if (wanted("long-text")) LongTexts(work, result);
+  if (wanted("rewrite")) Rewrite(work, result);
   if (wanted("memory")) PeakMemory(work, result);
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(work);

@@ -1,20 +1,29 @@
 // The conversion run with the shell's own link object (the Windows build,
-// under Wine), against its floor: a loop that makes the same COM calls for the
-// same shortcuts, with the texts ready in memory and no list to read.
+// under Wine), against two floors that make the same COM calls for the same
+// shortcuts, with the texts ready in memory and no list to read:
+//   bare: the calls alone, IPersistFile::Save straight onto the shortcut;
+//   safe: the same, saved as the program saves: to a temporary name beside the
+//         shortcut, then renamed into its place, and where a shortcut is there
+//         already, the new file flushed first and the rename written through.
+// Each side writes a tree first into an empty folder (first run), then the
+// same tree again over it (rewrite), which replaces every shortcut.
 //
-// Each shortcut costs Wine several milliseconds, so a run takes minutes and
-// the machine's load drifts meanwhile: the 21,000 items go in rounds, each
-// converting a list of its own and writing the same shortcuts as the floor,
-// and the rounds' times are added up. The file system pays later for files
-// just written, so the two sides take turns at going first, each as often.
+// Each shortcut costs Wine several milliseconds (mostly the start of
+// winemenubuilder.exe that every save makes), so a run takes minutes and the
+// machine's load drifts meanwhile: the items go in rounds, each converting a
+// list of its own, the sides taking turns at going first, and the rounds'
+// times are added up. A line after every side of every round shows that the
+// benchmark is alive.
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,8 +39,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 6;  // even: each side goes first as often
-constexpr int kGroupsPerRound = 35;
+constexpr int kRounds = 6;  // a multiple of the number of sides: each goes first as often
+constexpr int kGroupsPerRound = 2;  // unless given: wine-conversion-bench [GROUPS_PER_ROUND]
 constexpr int kItemsPerGroup = 100;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -48,28 +57,26 @@ struct ItemFields {
   int ShowMode = 0;
 };
 
-// The shortcuts a conversion would write, gathered from the list beforehand.
+// The shortcuts a conversion would write, gathered from the list beforehand,
+// relative to the output root.
 struct PlannedShortcut {
   std::string folder;
+  std::string name;
   ItemFields fields;
-  std::wstring path;
 };
 
 class Planner final : public IListConsumer {
  public:
-  explicit Planner(std::string root) : root_(std::move(root)) {}
-  void OnGroup(const std::string& folderName) override { folder_ = root_ + "\\" + folderName; }
+  void OnGroup(const std::string& folderName) override { folder_ = folderName; }
   void OnItem(const TItemRecord& item) override {
-    const std::string path = folder_ + "\\" + std::string(item.Description) + ".lnk";
     const ItemFields fields{std::string(item.Path),     std::string(item.Params), std::string(item.WorkDir),
                             std::string(item.IconFile), item.IconIndex,           item.IconFlag == 1,
                             item.ShowMode};
-    shortcuts.push_back({folder_, fields, text::ToWide(platform::AnsiToUtf16(path))});
+    shortcuts.push_back({folder_, std::string(item.Description) + ".lnk", fields});
   }
   std::vector<PlannedShortcut> shortcuts;
 
  private:
-  std::string root_;
   std::string folder_;
 };
 
@@ -79,14 +86,39 @@ void Release(T*& pointer) {
   pointer = nullptr;
 }
 
-// The floor: the calls the conversion makes for each shortcut, nothing else.
-void WriteFloor(const std::vector<PlannedShortcut>& shortcuts) {
+std::wstring WideOf(const std::string& ansi) { return text::ToWide(platform::AnsiToUtf16(ansi)); }
+
+// The program's save, done here with the plain calls: a temporary file beside
+// the shortcut, renamed into its place; over an existing file, flushed first
+// and renamed with the rename written through.
+void SafeSave(IPersistFile* file, const std::wstring& folder, const std::wstring& path) {
+  static unsigned counter = 0;
+  const std::wstring temporary = folder + L"\\.bench-" + std::to_wstring(counter++) + L".tmp";
+  if (FAILED(file->Save(temporary.c_str(), FALSE))) return;
+  if (MoveFileExW(temporary.c_str(), path.c_str(), 0)) return;
+  const HANDLE written =
+      CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (written != INVALID_HANDLE_VALUE) {
+    FlushFileBuffers(written);
+    CloseHandle(written);
+  }
+  if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(temporary.c_str());
+  }
+}
+
+// The calls the conversion makes for each shortcut, nothing else; saved
+// straight onto the shortcut, or as the program saves when `safe`.
+void WriteFloor(const std::vector<PlannedShortcut>& shortcuts, const std::string& root, bool safe) {
   std::string folder;
+  std::wstring wideFolder;
   for (const auto& shortcut : shortcuts) {
     if (shortcut.folder != folder) {
       folder = shortcut.folder;
-      CreateDirectoryA(folder.c_str(), nullptr);
+      wideFolder = WideOf(root + "\\" + folder);
+      CreateDirectoryW(wideFolder.c_str(), nullptr);
     }
+    const std::wstring path = wideFolder + L"\\" + WideOf(shortcut.name);
     IUnknown* object = nullptr;
     IShellLinkA* link = nullptr;
     IPersistFile* file = nullptr;
@@ -104,7 +136,11 @@ void WriteFloor(const std::vector<PlannedShortcut>& shortcuts) {
     if (item.ShowMode == 1) link->SetShowCmd(SW_SHOWMINNOACTIVE);
     if (item.ShowMode == 2) link->SetShowCmd(SW_SHOWMAXIMIZED);
     if (item.HasIcon) link->SetIconLocation(item.IconFile.c_str(), item.IconIndex);
-    file->Save(shortcut.path.c_str(), FALSE);
+    if (safe) {
+      SafeSave(file, wideFolder, path);
+    } else {
+      file->Save(path.c_str(), FALSE);
+    }
     Release(file);
     Release(link);
     Release(object);
@@ -117,70 +153,89 @@ std::size_t CountFiles(const fs::path& root) {
   return count;
 }
 
+constexpr std::size_t kFirstRun = 0, kRewrite = 1, kPasses = 2;
+const char* const kPassNames[kPasses] = {"first run", "rewrite"};
+
+struct Side {
+  const char* name;
+  std::array<double, kPasses> seconds{};
+  std::array<double, kPasses> lowest{1e30, 1e30};   // of the ratio against bare, by round
+  std::array<double, kPasses> highest{0, 0};
+};
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int groupsPerRound = argc > 1 ? std::max(1, std::atoi(argv[1])) : kGroupsPerRound;
   const HRESULT com = CoInitialize(nullptr);
   char temp[MAX_PATH + 1] = {};
   GetTempPathA(MAX_PATH, temp);
   const fs::path work = fs::path(temp) / ("qav2lnk-wine-bench-" + std::to_string(GetCurrentProcessId()));
-  const int itemsPerRound = kGroupsPerRound * kItemsPerGroup;
+  const int itemsPerRound = groupsPerRound * kItemsPerGroup;
   const int items = kRounds * itemsPerRound;
-  double conversion = 0;
-  double floor = 0;
-  double lowestRatio = 1e30;
-  double highestRatio = 0;
+  std::array<Side, 3> sides{{{"bare COM calls"}, {"safe save"}, {"conversion"}}};
+  constexpr std::size_t kBare = 0, kSafe = 1, kConversion = 2;
+  std::printf("conversion under Wine: %d items (%d rounds of %d groups of %d) with the shell's link object, "
+              "each side a first run and a rewrite\n",
+              items, kRounds, groupsPerRound, kItemsPerGroup);
+  std::fflush(stdout);
+  const auto benchStart = Clock::now();
   int result = 0;
   for (int round = 0; round < kRounds; ++round) {
     std::error_code ignored;
     fs::current_path(temp, ignored);
     fs::remove_all(work, ignored);
-    fs::create_directories(work / "converted");
-    fs::create_directories(work / "floor");
+    fs::create_directories(work);
     const std::u16string list = (work / "qav.dat").u16string();
-    bench::WriteBenchList((work / "qav.dat").string(), {kGroupsPerRound, kItemsPerGroup});
-
-    Planner planner((work / "floor").string());
+    bench::WriteBenchList((work / "qav.dat").string(), {groupsPerRound, kItemsPerGroup});
+    Planner planner;
     ReadListFile(list, planner);
-    double conversionSeconds = 0;
-    double floorSeconds = 0;
-    const auto convert = [&] {
-      const auto start = Clock::now();
-      ConvertList(list, TNamePreference::DescriptionFirst,
-                  {(work / "converted").u16string(), platform::CreateShellLink, {}});
-      conversionSeconds = SecondsSince(start);
-    };
-    const auto writeFloor = [&] {
-      const auto start = Clock::now();
-      WriteFloor(planner.shortcuts);
-      floorSeconds = SecondsSince(start);
-    };
-    if (round % 2 == 0) {
-      convert();
-      writeFloor();
-    } else {
-      writeFloor();
-      convert();
-    }
-    conversion += conversionSeconds;
-    floor += floorSeconds;
-    const double ratio = conversionSeconds / floorSeconds;
-    lowestRatio = std::min(lowestRatio, ratio);
-    highestRatio = std::max(highestRatio, ratio);
 
-    const std::size_t converted = CountFiles(work / "converted");
-    const std::size_t written = CountFiles(work / "floor");
-    if (converted != static_cast<std::size_t>(itemsPerRound) || written != static_cast<std::size_t>(itemsPerRound)) {
-      std::fprintf(stderr, "files written: %zu by the conversion, %zu by the loop, expected %d\n", converted, written,
-                   itemsPerRound);
-      result = 1;
+    std::array<std::array<double, kPasses>, 3> seconds{};
+    for (std::size_t turn = 0; turn < 3; ++turn) {
+      const std::size_t side = (turn + static_cast<std::size_t>(round)) % 3;
+      const fs::path root = work / ("side" + std::to_string(side));
+      fs::create_directories(root);
+      for (std::size_t pass = 0; pass < kPasses; ++pass) {
+        const auto start = Clock::now();
+        if (side == kConversion) {
+          ConvertList(list, TNamePreference::DescriptionFirst, {root.u16string(), platform::CreateShellLink, {}});
+        } else {
+          WriteFloor(planner.shortcuts, root.string(), side == kSafe);
+        }
+        seconds[side][pass] = SecondsSince(start);
+      }
+      if (CountFiles(root) != static_cast<std::size_t>(itemsPerRound)) {
+        std::fprintf(stderr, "%s wrote %zu files, expected %d\n", sides[side].name, CountFiles(root), itemsPerRound);
+        result = 1;
+      }
+      std::printf("  round %d/%d, %s: first run %.1f s, rewrite %.1f s (%.0f s so far)\n", round + 1, kRounds,
+                  sides[side].name, seconds[side][kFirstRun], seconds[side][kRewrite], SecondsSince(benchStart));
+      std::fflush(stdout);
+    }
+    for (std::size_t side = 0; side < 3; ++side) {
+      for (std::size_t pass = 0; pass < kPasses; ++pass) {
+        sides[side].seconds[pass] += seconds[side][pass];
+        const double ratio = seconds[side][pass] / seconds[kBare][pass];
+        sides[side].lowest[pass] = std::min(sides[side].lowest[pass], ratio);
+        sides[side].highest[pass] = std::max(sides[side].highest[pass], ratio);
+      }
     }
   }
-  std::printf("conversion under Wine: %d items (%d rounds of %d groups of %d) with the shell's link object\n", items,
-              kRounds, kGroupsPerRound, kItemsPerGroup);
-  std::printf("  conversion %.3f s (%.0f items/s), same COM calls in a loop %.3f s: ratio %.3fx (rounds %.3f-%.3fx) "
-              "(goal <= 1.10x)\n",
-              conversion, items / conversion, floor, conversion / floor, lowestRatio, highestRatio);
+  for (std::size_t pass = 0; pass < kPasses; ++pass) {
+    std::printf("%s:\n", kPassNames[pass]);
+    for (const Side& side : sides) {
+      std::printf("  %-15s %8.3f s (%4.0f items/s)", side.name, side.seconds[pass], items / side.seconds[pass]);
+      if (&side != &sides[kBare]) {
+        std::printf("  / bare %.3fx (rounds %.3f-%.3fx)", side.seconds[pass] / sides[kBare].seconds[pass],
+                    side.lowest[pass], side.highest[pass]);
+      }
+      std::printf("\n");
+    }
+    std::printf("  conversion / safe save %.3fx (goal <= 1.10x)\n",
+                sides[kConversion].seconds[pass] / sides[kSafe].seconds[pass]);
+  }
+  std::printf("  (%.0f s in all)\n", SecondsSince(benchStart));
   std::error_code ignored;
   fs::current_path(temp, ignored);
   fs::remove_all(work, ignored);

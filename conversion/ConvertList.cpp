@@ -1,5 +1,7 @@
 #include "conversion/ConvertList.h"
 
+#include <exception>
+
 #include "listfile/ListReader.h"
 #include "platform/Platform.h"
 #include "text/Text.h"
@@ -85,6 +87,13 @@ void ConvertList(const std::u16string& listPath, TNamePreference preference,
   } catch (const ListFormatError& error) {
     if (converter.UnsavedCount() == 0) throw;
     throw UnsavedShortcutsError(error, converter.UnsavedCount(), converter.FirstUnsavedPath());
+  } catch (const std::exception&) {
+    throw;
+  } catch (...) {
+    // The caller's stop, thrown from Progress: the shortcuts that could not
+    // be saved before it must not go unmentioned.
+    if (converter.UnsavedCount() == 0) throw;
+    throw UnsavedShortcutsError(converter.UnsavedCount(), converter.FirstUnsavedPath());
   }
   if (converter.UnsavedCount() > 0) {
     throw UnsavedShortcutsError(converter.UnsavedCount(), converter.FirstUnsavedPath());

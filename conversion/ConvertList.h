@@ -17,8 +17,12 @@ struct TConversionEnvironment {
   ShellLinkFactory CreateShellLink;  // the platform's shell link objects by default
   // Told how far the run is in the list file (bytes decoded, file size)
   // after each group and item and at the end; may be empty. The window uses
-  // it to show progress, to keep itself painted and to hear a close request
-  // (which it raises as an exception that ends the run between two items).
+  // it to show progress, to keep itself painted and to hear a close request,
+  // which it raises as an exception that ends the run between two items: a
+  // stop, anything thrown that is no std::exception. A stop goes on to the
+  // caller as it is, unless shortcuts could not be saved before it: then the
+  // run raises their report (UnsavedShortcutsError) in its place, as at its
+  // end, and the caller, which asked for the stop, knows it stopped.
   std::function<void(std::int64_t bytesRead, std::int64_t fileBytes)> Progress;
 };
 

@@ -91,14 +91,16 @@ bool SetCurrentFolder(const std::u16string& path);
 bool CreateFolder(const std::u16string& path);
 
 // Removes from the folder `path` what saves of shortcuts left behind when
-// their process ended in the middle of one (killed, crashed, power lost):
-// only files named as ShellLink::Save names its temporary files, and only
-// those whose writing process no longer runs, so that a save another
-// instance of the program is making is never disturbed. A user's own files,
-// folders and any other name are never touched. Never fails: what cannot be
-// removed or looked at stays.
-// Windows: a process that has ended, or whose id is no process at all.
-// posix: a process id that kill(pid, 0) finds no process for.
+// their process ended in the middle of one (killed, crashed, power lost). A
+// file is removed only when it is surely such a leftover: its name is one
+// ShellLink::Save gives its temporary files, with an id a process of this
+// system can have; no process with that id runs; and it was last written
+// before this process started (a file written since may be the save of an
+// instance running beside this one, whose id an ended process had before).
+// A user's own files, folders and any other name are never touched. Never
+// fails: what cannot be removed or looked at stays. The rule is the same on
+// both systems (platform/TemporarySaves.cpp); each gives only the folder's
+// files with their times and whether an id runs.
 void RemoveLeftoverSaves(const std::u16string& path);
 
 // Compares two file names as the file system of Windows does: ordinal, without
@@ -124,7 +126,12 @@ class ShellLink {
   // Saves the shortcut to `path` (a save of a copy); true when it was saved.
   // The shortcut is written beside `path` first (see TemporarySaves.h) and
   // takes its place only when it is complete: a failed save leaves an earlier
-  // file at `path` as it was and no other file behind.
+  // file at `path` as it was and no other file behind. An earlier file is
+  // replaced only once the new one's data is on the disk, and the rename is
+  // written through, so that after a power loss the path holds the old
+  // shortcut or the new one, whole. Windows: FlushFileBuffers, then
+  // MoveFileExW with MOVEFILE_WRITE_THROUGH. posix: fsync, rename, then the
+  // folder fsync'd.
   virtual bool Save(const std::u16string& path) = 0;
 };
 

@@ -1,11 +1,17 @@
 #include "platform/TemporarySaves.h"
 
+#include "platform/Platform.h"
+#include "text/Text.h"
+
 namespace platform {
 
 namespace {
 
 constexpr std::string_view kPrefix = ".qav2lnk-";
 constexpr std::string_view kSuffix = ".tmp";
+
+// When this process started, as near as the program can tell: before main.
+const std::chrono::system_clock::time_point processStart = std::chrono::system_clock::now();
 
 // Reads a decimal number from the front of `text` as TemporarySaveName
 // writes it; nothing when there is none or it does not fit.
@@ -32,10 +38,39 @@ std::optional<std::uint32_t> TemporarySaveWriter(std::string_view fileName) {
   if (fileName.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
   fileName.remove_prefix(kPrefix.size());
   const std::optional<std::uint32_t> processId = TakeNumber(fileName);
-  if (!processId || fileName.empty() || fileName.front() != '-') return std::nullopt;
+  if (!processId || !CanBeProcessId(*processId) || fileName.empty() || fileName.front() != '-') return std::nullopt;
   fileName.remove_prefix(1);
   if (!TakeNumber(fileName) || fileName != kSuffix) return std::nullopt;
   return processId;
+}
+
+bool SaveThroughTemporary(TemporarySave& save) {
+  if (save.Write()) {
+    switch (save.PlaceIfFree()) {
+      case TemporarySave::Placed::kPlaced:
+        return true;
+      case TemporarySave::Placed::kTaken:
+        if (save.Flush() && save.Replace()) return true;
+        break;
+      case TemporarySave::Placed::kFailed:
+        break;
+    }
+  }
+  save.Discard();
+  return false;
+}
+
+void RemoveLeftoverSaves(const std::u16string& path) { RemoveLeftoverSavesWrittenBefore(path, processStart); }
+
+void RemoveLeftoverSavesWrittenBefore(const std::u16string& path, std::chrono::system_clock::time_point start) {
+  for (const FolderFile& file : FilesIn(path)) {
+    const std::optional<std::uint32_t> writer = TemporarySaveWriter(text::Utf16ToUtf8(file.name));
+    // A file written since this process started may be a save of an instance
+    // running beside it, whose id a process that ended had before: it stays,
+    // and a later run takes it once it is old.
+    if (!writer || file.lastWrite >= start || ProcessRuns(*writer)) continue;
+    RemoveFile(path + u"\\" + file.name);
+  }
 }
 
 }  // namespace platform

@@ -211,6 +211,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // The session ends and the process with it, perhaps before this
       // returns. A run is between two shortcuts here, with nothing half
       // saved; it is asked to stop in case there is time.
+      if (wParam != FALSE) sessionEnding_ = true;
       if (wParam != FALSE && handlerRunning_) closeRequested_ = true;
       return 0;
     case WM_SETCURSOR:

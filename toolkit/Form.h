@@ -93,6 +93,9 @@ class TForm {
   // handler ends at its next step and the form closes after it; nothing
   // starts meanwhile.
   bool CloseRequested() const noexcept { return closeRequested_; }
+  // The close comes from the end of the session (log-off, shut-down): the
+  // process may end at any moment, with no time for a box.
+  bool SessionEnding() const noexcept { return sessionEnding_; }
   // A quit request (WM_QUIT) that a run took from the queue (TLongRun): kept
   // until the handler and its error box are over, then posted again. Nothing
   // starts meanwhile.
@@ -132,6 +135,7 @@ class TForm {
 
   bool handlerRunning_ = false;
   bool closeRequested_ = false;
+  bool sessionEnding_ = false;
   bool quitDeferred_ = false;
   int quitCode_ = 0;
   bool inLongRun_ = false;

@@ -1,5 +1,6 @@
 #include "ui/MainForm.h"
 
+#include "platform/Platform.h"
 #include "toolkit/LongRun.h"
 #include "text/Wide.h"
 #include "toolkit/TemporaryFolder.h"
@@ -26,6 +27,19 @@ std::wstring TemporaryFolderWarning(const std::wstring& folder) {
          L"zip ファイルは先に任意のフォルダーに展開し、そこから起動してください。\n\nこのまま続けますか？";
 }
 
+// Shown before a run when the system's code page for programs that are not
+// Unicode is not Shift-JIS (932): the list's texts are Shift-JIS bytes, which
+// that code page reads as other characters.
+std::wstring CodePageWarning(unsigned codePage) {
+  return L"この Windows の、Unicode 対応ではないプログラム用のコード ページは " + std::to_wstring(codePage) +
+         L" で、日本語 (932) ではありません。\n"
+         L"このままでは、リストの日本語の名前、リンク先、引数が文字化けします。\n\n"
+         L"コントロール パネルの「地域」の「管理」タブで「システム ロケールの変更」を押し、"
+         L"「Unicode 対応ではないプログラムの言語」を日本語にして、"
+         L"「ベータ: ワールドワイド言語サポートで Unicode UTF-8 を使用」をオフにしてから、"
+         L"Windows を再起動してください。\n\nこのまま続けますか?";
+}
+
 // Embedded zeros: the literal's length keeps them.
 const wchar_t kListFilter[] = L"qav.dat\0*.dat\0";
 
@@ -49,13 +63,13 @@ TNamePreference TForm1::NamePreference() const noexcept {
 }
 
 void TForm1::Button1Click() {
-  if (!ConfirmOutputFolder()) return;
+  if (!ConfirmOutputFolder() || !ConfirmCodePage()) return;
   if (!dlgOpen.Execute(Handle())) return;
   Convert(dlgOpen.FileName());
 }
 
 void TForm1::ConvertFiles(const std::vector<std::wstring>& listPaths) {
-  if (listPaths.empty() || !ConfirmOutputFolder()) return;
+  if (listPaths.empty() || !ConfirmOutputFolder() || !ConfirmCodePage()) return;
   for (const std::wstring& listPath : listPaths) {
     dlgOpen.SetFileName(listPath);
     try {
@@ -78,6 +92,11 @@ bool TForm1::ConfirmOutputFolder() {
   return !toolkit::IsInTemporaryFolder(folder) || Confirm(TemporaryFolderWarning(toolkit::LongFullPath(folder)));
 }
 
+bool TForm1::ConfirmCodePage() {
+  const unsigned codePage = platform::AnsiCodePage();
+  return codePage == 932 || Confirm(CodePageWarning(codePage));
+}
+
 void TForm1::Convert(const std::wstring& listPath) {
   const TNamePreference preference = NamePreference();
   TConversionEnvironment environment = DefaultConversionEnvironment();
@@ -87,5 +106,12 @@ void TForm1::Convert(const std::wstring& listPath) {
   // during the dialog, the warning or the last run, none starts.
   toolkit::TLongRun run(*this);
   environment.Progress = [&run](std::int64_t bytesRead, std::int64_t fileBytes) { run.Progress(bytesRead, fileBytes); };
-  ConvertList(text::FromWide(listPath), preference, environment);
+  try {
+    ConvertList(text::FromWide(listPath), preference, environment);
+  } catch (const UnsavedShortcutsError&) {
+    // A run stopped by a close reports what it could not save, and the form
+    // closes after the box; at the end of the session there is no time for it.
+    if (SessionEnding()) throw toolkit::TRunStopped{};
+    throw;
+  }
 }

@@ -42,5 +42,9 @@ class TForm1 : public toolkit::TForm {
   // True when runs may write beside the program: always, but for a program
   // in the temporary folder, where the user is warned first and may decline.
   bool ConfirmOutputFolder();
+  // True when runs may read the list's texts in the system's code page:
+  // always on Shift-JIS (932); elsewhere the user is warned that the names
+  // would be garbled, and may decline. Asked after ConfirmOutputFolder.
+  bool ConfirmCodePage();
   void Convert(const std::wstring& listPath);
 };

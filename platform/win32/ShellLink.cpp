@@ -5,8 +5,10 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "errors/Error.h"
 #include "platform/Platform.h"
@@ -31,15 +33,45 @@ std::u16string TemporaryPathBeside(const std::u16string& path) {
   return folder + text::Utf8ToUtf16(TemporarySaveName(GetCurrentProcessId(), counter++));
 }
 
-// Whether the process `processId` may still be writing: it runs, or it
-// cannot be asked (another user's), which counts as running.
-bool MayStillRun(DWORD processId) {
-  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
-  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;  // no such process
-  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-  CloseHandle(process);
-  return running;
-}
+// One save of `file` through the temporary file `temporary` beside `path`.
+class Win32TemporarySave final : public TemporarySave {
+ public:
+  Win32TemporarySave(IPersistFile& file, const std::u16string& path)
+      : file_(file), path_(path), temporary_(TemporaryPathBeside(path)) {}
+
+  // FALSE: a save of a copy, the path does not become the object's file.
+  bool Write() override { return SUCCEEDED(file_.Save(Wide(temporary_), FALSE)); }
+
+  Placed PlaceIfFree() override {
+    if (MoveFileExW(Wide(temporary_), Wide(path_), 0)) return Placed::kPlaced;
+    const DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Placed::kTaken : Placed::kFailed;
+  }
+
+  // The object wrote the file and closed it; its data may still be in the
+  // system's cache, which a handle of the file's own flushes.
+  bool Flush() override {
+    const HANDLE written =
+        CreateFileW(Wide(temporary_), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (written == INVALID_HANDLE_VALUE) return false;
+    const bool flushed = FlushFileBuffers(written) != FALSE;
+    CloseHandle(written);
+    return flushed;
+  }
+
+  bool Replace() override {
+    return MoveFileExW(Wide(temporary_), Wide(path_), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+  }
+
+  // Not examined: after a failed save there may be nothing to delete.
+  void Discard() override { DeleteFileW(Wide(temporary_)); }
+
+ private:
+  static const wchar_t* Wide(const std::u16string& path) { return text::AsWide(path.c_str()); }
+  IPersistFile& file_;
+  const std::u16string& path_;
+  const std::u16string temporary_;
+};
 
 class Win32ShellLink final : public ShellLink {
  public:
@@ -61,17 +93,10 @@ class Win32ShellLink final : public ShellLink {
   bool Save(const std::u16string& path) override {
     // The object writes straight onto the file it is given, and a save that
     // fails half-way (a full disk) leaves a file no reader can open. So it
-    // writes a file beside the shortcut, which replaces the shortcut only
-    // once it is complete.
-    const std::u16string temporary = TemporaryPathBeside(path);
-    // FALSE: a save of a copy, the path does not become the object's file.
-    const bool saved = SUCCEEDED(file_->Save(text::AsWide(temporary.c_str()), FALSE)) &&
-                       MoveFileExW(text::AsWide(temporary.c_str()), text::AsWide(path.c_str()),
-                                   MOVEFILE_REPLACE_EXISTING) != FALSE;
-    // Whatever is left of a failed save; after a successful move there is
-    // nothing left to delete.
-    if (!saved) DeleteFileW(text::AsWide(temporary.c_str()));
-    return saved;
+    // writes a file beside the shortcut, which takes the shortcut's place
+    // only once it is complete.
+    Win32TemporarySave save(*file_.Get(), path);
+    return SaveThroughTemporary(save);
   }
 
  private:
@@ -89,20 +114,40 @@ std::unique_ptr<ShellLink> CreateShellLinkOfClass(const CLSID& classId) {
 
 std::unique_ptr<ShellLink> CreateShellLink() { return CreateShellLinkOfClass(CLSID_ShellLink); }
 
-void RemoveLeftoverSaves(const std::u16string& path) {
-  const std::u16string pattern = path + u"\\.qav2lnk-*.tmp";
+// The files' times are FILETIMEs: 100-nanosecond steps since 1601.
+std::vector<FolderFile> FilesIn(const std::u16string& path) {
+  constexpr std::uint64_t kUnixEpoch = 116444736000000000ull;  // 1970-01-01 in FILETIME steps
+  std::vector<FolderFile> files;
+  const std::u16string pattern = path + u"\\*";
   WIN32_FIND_DATAW found{};
   const HANDLE search = FindFirstFileW(text::AsWide(pattern.c_str()), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+  if (search == INVALID_HANDLE_VALUE) return files;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-    const std::u16string name = text::FromWide(found.cFileName);
-    const std::optional<std::uint32_t> writer = TemporarySaveWriter(text::Utf16ToUtf8(name));
-    if (!writer || *writer == GetCurrentProcessId() || MayStillRun(*writer)) continue;
-    // Not examined: a file that cannot be removed (read-only, in use) stays.
-    DeleteFileW(text::AsWide((path + u"\\" + name).c_str()));
+    const std::uint64_t written =
+        (static_cast<std::uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) | found.ftLastWriteTime.dwLowDateTime;
+    const auto sinceUnixEpoch = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>(
+        static_cast<std::int64_t>(written) - static_cast<std::int64_t>(kUnixEpoch));
+    files.push_back({text::FromWide(found.cFileName),
+                     std::chrono::system_clock::time_point(
+                         std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceUnixEpoch))});
   } while (FindNextFileW(search, &found));
   FindClose(search);
+  return files;
 }
+
+bool ProcessRuns(std::uint32_t processId) {
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;  // no such process
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
+// Windows hands out process (and thread) ids from its handle table, whose
+// values are multiples of 4; 0 is the idle process, never one of ours.
+bool CanBeProcessId(std::uint32_t processId) { return processId != 0 && processId % 4 == 0; }
+
+void RemoveFile(const std::u16string& path) { DeleteFileW(text::AsWide(path.c_str())); }
 
 }  // namespace platform

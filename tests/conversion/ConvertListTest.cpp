@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -525,3 +526,67 @@ TEST(ConvertList, TellsItsWatcherHowFarItIs) {
   EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [](const auto& report) { return report.second == 1u; }))
       << "told between the items, not only at the end";
 }
+
+namespace {
+
+// The window stops a run by throwing from its watcher something that is no
+// std::exception; shortcuts that failed before the stop are still reported.
+struct StopCase {
+  const char* label;
+  bool savesSucceed;
+  bool watcherThrowsAnError;  // a std::exception, not a stop
+  enum class Outcome { kTheStop, kTheUnsavedReport, kTheWatchersError } outcome;
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.label; }
+
+class StoppedRun : public testing::TestWithParam<StopCase> {};
+
+struct Stop {};
+
+TEST_P(StoppedRun, ReportsWhatCouldNotBeSavedBeforeTheStop) {
+  const StopCase& c = GetParam();
+  RunFolders folders;
+  testsupport::WriteFileBytes(
+      folders.list,
+      ListFileBuilder()
+          .Chunk(Group("first", {ShortcutItem("one", "C:\\1.exe"), ShortcutItem("two", "C:\\2.exe")}))
+          .Chunk(Group("Games", {ShortcutItem("three", "C:\\3.exe")}))
+          .Bytes());
+  ShellLinkRecording log;
+  log.saveSucceeds = c.savesSucceed;
+  TConversionEnvironment environment = RecordingEnvironment(folders.root, log);
+  int creations = 0;
+  // Stops once the first shortcut is in hand: one save was asked for.
+  environment.Progress = [&](std::int64_t, std::int64_t) {
+    if (log.created == creations) return;
+    creations = log.created;
+    if (c.watcherThrowsAnError) throw std::runtime_error("the watcher failed");
+    throw Stop{};
+  };
+  StopCase::Outcome outcome{};
+  try {
+    ConvertList(folders.list, TNamePreference::NameFirst, environment);
+    FAIL() << "the run went on to its end";
+  } catch (const UnsavedShortcutsError& error) {
+    outcome = StopCase::Outcome::kTheUnsavedReport;
+    EXPECT_EQ(error.Message(), u"ショートカット 1 個を保存できませんでした (最初: " + folders.root + u"\\_static\\one.lnk)")
+        << "the same text as at the end of a run";
+  } catch (const Stop&) {
+    outcome = StopCase::Outcome::kTheStop;
+  } catch (const std::runtime_error&) {
+    outcome = StopCase::Outcome::kTheWatchersError;
+  }
+  EXPECT_EQ(outcome, c.outcome);
+  EXPECT_EQ(log.created, 1) << "stopped after the shortcut in hand";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoppedRun,
+    testing::Values(
+        StopCase{"a stop after a failed save", false, false, StopCase::Outcome::kTheUnsavedReport},
+        StopCase{"a stop after saves that succeeded", true, false, StopCase::Outcome::kTheStop},
+        StopCase{"an error of the watcher after a failed save", false, true, StopCase::Outcome::kTheWatchersError}),
+    testsupport::LabelName());
+
+}  // namespace

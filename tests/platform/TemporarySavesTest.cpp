@@ -1,15 +1,19 @@
-// The temporary files of saves: their names, and the removal of those that
-// interrupted saves left behind.
+// The temporary files of saves: their names, the order of a save's steps, and
+// the removal of those that interrupted saves left behind. The same cases hold
+// on both systems.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Platform.h"
 #include "platform/TemporarySaves.h"
+#include "text/Text.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
@@ -18,6 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::TempFolder;
+
+// ---- Names ----------------------------------------------------------------
 
 struct NameCase {
   const char* label;
@@ -33,16 +39,22 @@ TEST_P(TemporarySaveNames, TellTheirWriterOnlyForTheProgramsOwnNames) {
   EXPECT_EQ(platform::TemporarySaveWriter(GetParam().name), GetParam().writer) << GetParam().name;
 }
 
+// 4294967295 is odd (no Windows id) and above Linux's largest pid_max.
 INSTANTIATE_TEST_SUITE_P(
     Cases, TemporarySaveNames,
-    testing::Values(NameCase{"as made", platform::TemporarySaveName(1234, 7), 1234},
-                    NameCase{"largest id", platform::TemporarySaveName(4294967295u, 4294967295u), 4294967295u},
+    testing::Values(NameCase{"as made", platform::TemporarySaveName(1236, 7), 1236},
+                    NameCase{"largest counter", platform::TemporarySaveName(88, 4294967295u), 88},
                     NameCase{"spelt out", ".qav2lnk-88-0.tmp", 88},
+                    NameCase{"id zero", ".qav2lnk-0-0.tmp", std::nullopt},
+                    NameCase{"id no process can have", ".qav2lnk-4294967295-0.tmp", std::nullopt},
                     NameCase{"id too large", ".qav2lnk-4294967296-0.tmp", std::nullopt},
                     NameCase{"leading zero", ".qav2lnk-088-0.tmp", std::nullopt},
+                    NameCase{"counter with leading zero", ".qav2lnk-88-00.tmp", std::nullopt},
+                    NameCase{"counter too large", ".qav2lnk-88-4294967296.tmp", std::nullopt},
                     NameCase{"no number", ".qav2lnk--0.tmp", std::nullopt},
                     NameCase{"no counter", ".qav2lnk-88.tmp", std::nullopt},
                     NameCase{"a letter in the id", ".qav2lnk-8x-0.tmp", std::nullopt},
+                    NameCase{"a sign before the id", ".qav2lnk-+88-0.tmp", std::nullopt},
                     NameCase{"other extension", ".qav2lnk-88-0.lnk", std::nullopt},
                     NameCase{"more after the extension", ".qav2lnk-88-0.tmp.lnk", std::nullopt},
                     NameCase{"upper case", ".QAV2LNK-88-0.TMP", std::nullopt},
@@ -51,45 +63,160 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"a shortcut", "qav2lnk-88-0.tmp.lnk", std::nullopt}),
     testsupport::LabelName());
 
-std::vector<std::string> NamesIn(const TempFolder& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(fs::path(folder.HostPath()))) {
-    names.push_back(entry.path().filename().string());
+// ---- A save's steps ---------------------------------------------------------
+
+// Records the steps a save takes; each answers as the case says.
+class RecordedSave final : public platform::TemporarySave {
+ public:
+  bool writes = true;
+  Placed placed = Placed::kPlaced;
+  bool flushes = true;
+  bool replaces = true;
+  std::vector<std::string> steps;
+
+  bool Write() override { return Step("write", writes); }
+  Placed PlaceIfFree() override {
+    steps.push_back("place");
+    return placed;
   }
-  std::sort(names.begin(), names.end());
-  return names;
+  bool Flush() override { return Step("flush", flushes); }
+  bool Replace() override { return Step("replace", replaces); }
+  void Discard() override { steps.push_back("discard"); }
+
+ private:
+  bool Step(const char* name, bool result) {
+    steps.push_back(name);
+    return result;
+  }
+};
+
+struct SaveCase {
+  const char* label;
+  std::function<void(RecordedSave&)> setUp;
+  std::vector<std::string> steps;
+  bool saved;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.label; }
+
+class SaveSteps : public testing::TestWithParam<SaveCase> {};
+
+TEST_P(SaveSteps, FlushBeforeReplacingAndOnlyThen) {
+  RecordedSave save;
+  GetParam().setUp(save);
+  EXPECT_EQ(platform::SaveThroughTemporary(save), GetParam().saved);
+  EXPECT_EQ(save.steps, GetParam().steps);
 }
 
-void Touch(const TempFolder& folder, const std::string& name) {
-  testsupport::WriteFileBytes(folder.Path() + u"\\" + std::u16string(name.begin(), name.end()), "half a shortcut");
-}
+using Placed = platform::TemporarySave::Placed;
 
-TEST(LeftoverSaves, OnlyFilesOfEndedWritersAreRemoved) {
-  TempFolder folder;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveSteps,
+    testing::Values(
+        SaveCase{"first save", [](RecordedSave&) {}, {"write", "place"}, true},
+        SaveCase{"over an existing shortcut", [](RecordedSave& s) { s.placed = Placed::kTaken; },
+                 {"write", "place", "flush", "replace"}, true},
+        SaveCase{"write fails", [](RecordedSave& s) { s.writes = false; }, {"write", "discard"}, false},
+        SaveCase{"rename fails", [](RecordedSave& s) { s.placed = Placed::kFailed; },
+                 {"write", "place", "discard"}, false},
+        SaveCase{"flush fails",
+                 [](RecordedSave& s) {
+                   s.placed = Placed::kTaken;
+                   s.flushes = false;
+                 },
+                 {"write", "place", "flush", "discard"}, false},
+        SaveCase{"replace fails",
+                 [](RecordedSave& s) {
+                   s.placed = Placed::kTaken;
+                   s.replaces = false;
+                 },
+                 {"write", "place", "flush", "replace", "discard"}, false}),
+    testsupport::LabelName());
+
+// ---- The sweep of leftovers -------------------------------------------------
+
+// One process that runs and one that has ended, for all the sweep's cases.
+struct Writers {
   testsupport::ChildProcess running;
   testsupport::ChildProcess ended;
-  ended.End();
-  const std::string leftover = platform::TemporarySaveName(ended.Id(), 3);
-  const std::string inUse = platform::TemporarySaveName(running.Id(), 0);
-  const std::string nearMiss = ".qav2lnk-" + std::to_string(ended.Id()) + "-3.tmp.bak";
-  for (const std::string& name : {leftover, inUse, nearMiss, std::string("notes.tmp"), std::string("a.lnk")}) {
-    Touch(folder, name);
-  }
-  // A folder of that name is no file a save made.
-  const std::string folderLikeOne = platform::TemporarySaveName(ended.Id(), 4);
-  ASSERT_TRUE(platform::CreateFolder(folder.Path() + u"\\" + std::u16string(folderLikeOne.begin(), folderLikeOne.end())));
+  Writers() { ended.End(); }
+};
 
-  platform::RemoveLeftoverSaves(folder.Path());
-
-  std::vector<std::string> expected{inUse, nearMiss, "notes.tmp", "a.lnk", folderLikeOne};
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(NamesIn(folder), expected);
+Writers& TheWriters() {
+  static Writers writers;
+  return writers;
 }
+
+enum class Written { kBeforeTheSweeperStarted, kAfter };
+
+struct SweepCase {
+  const char* label;
+  std::function<std::string(const Writers&)> name;
+  Written written;
+  bool removed;
+  bool asFolder = false;
+};
+
+void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.label; }
+
+class LeftoverSweep : public testing::TestWithParam<SweepCase> {};
+
+TEST_P(LeftoverSweep, RemovesOnlyWhatIsSurelyOurs) {
+  const SweepCase& c = GetParam();
+  TempFolder folder;
+  const std::string name = c.name(TheWriters());
+  const std::u16string path = folder.Path() + u"\\" + text::Utf8ToUtf16(name);
+  if (c.asFolder) {
+    ASSERT_TRUE(platform::CreateFolder(path));
+  } else {
+    testsupport::WriteFileBytes(path, "half a shortcut");
+  }
+  testsupport::WriteFileBytes(folder.Path() + u"\\notes.txt", "a user's file");
+  // The file was just written: a sweeper that started an hour from now finds
+  // it written before its start, one that started an hour ago after it.
+  const auto now = std::chrono::system_clock::now();
+  const auto start = c.written == Written::kBeforeTheSweeperStarted ? now + std::chrono::hours(1)
+                                                                    : now - std::chrono::hours(1);
+
+  platform::RemoveLeftoverSavesWrittenBefore(folder.Path(), start);
+
+  EXPECT_EQ(fs::exists(testsupport::FileSystemPathOf(path)), !c.removed) << name;
+  EXPECT_TRUE(fs::exists(testsupport::FileSystemPathOf(folder.Path() + u"\\notes.txt")));
+}
+
+std::string Named(std::uint32_t processId) { return platform::TemporarySaveName(processId, 3); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeftoverSweep,
+    testing::Values(
+        SweepCase{"ended writer written before", [](const Writers& w) { return Named(w.ended.Id()); },
+                  Written::kBeforeTheSweeperStarted, true},
+        SweepCase{"ended writer written after", [](const Writers& w) { return Named(w.ended.Id()); },
+                  Written::kAfter, false},
+        SweepCase{"running writer", [](const Writers& w) { return Named(w.running.Id()); },
+                  Written::kBeforeTheSweeperStarted, false},
+        SweepCase{"the sweepers own id", [](const Writers&) { return Named(testsupport::CurrentProcessId()); },
+                  Written::kBeforeTheSweeperStarted, false},
+        SweepCase{"id zero", [](const Writers&) { return std::string(".qav2lnk-0-3.tmp"); },
+                  Written::kBeforeTheSweeperStarted, false},
+        SweepCase{"id no process can have", [](const Writers&) { return std::string(".qav2lnk-4294967295-3.tmp"); },
+                  Written::kBeforeTheSweeperStarted, false},
+        SweepCase{"leading zero",
+                  [](const Writers& w) { return ".qav2lnk-0" + std::to_string(w.ended.Id()) + "-3.tmp"; },
+                  Written::kBeforeTheSweeperStarted, false},
+        SweepCase{"more after the extension", [](const Writers& w) { return Named(w.ended.Id()) + ".bak"; },
+                  Written::kBeforeTheSweeperStarted, false},
+        SweepCase{"no counter",
+                  [](const Writers& w) { return ".qav2lnk-" + std::to_string(w.ended.Id()) + ".tmp"; },
+                  Written::kBeforeTheSweeperStarted, false},
+        SweepCase{"a folder so named", [](const Writers& w) { return Named(w.ended.Id()); },
+                  Written::kBeforeTheSweeperStarted, false, true}),
+    testsupport::LabelName());
 
 TEST(LeftoverSaves, AMissingFolderIsNoError) {
   TempFolder folder;
   platform::RemoveLeftoverSaves(folder.Path() + u"\\nosuch");
-  EXPECT_TRUE(NamesIn(folder).empty());
+  EXPECT_TRUE(fs::is_empty(fs::path(folder.HostPath())));
 }
 
 }  // namespace

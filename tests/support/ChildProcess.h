@@ -6,6 +6,9 @@
 
 namespace testsupport {
 
+// The id of the process the test runs in.
+std::uint32_t CurrentProcessId() noexcept;
+
 class ChildProcess {
  public:
   // Starts it. Throws std::runtime_error when it cannot.

@@ -8,6 +8,8 @@
 
 namespace testsupport {
 
+std::uint32_t CurrentProcessId() noexcept { return static_cast<std::uint32_t>(::getpid()); }
+
 ChildProcess::ChildProcess() {
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");

@@ -7,6 +7,8 @@
 
 namespace testsupport {
 
+std::uint32_t CurrentProcessId() noexcept { return GetCurrentProcessId(); }
+
 ChildProcess::ChildProcess() {
   // The test program itself, never let run: it exists until it is ended.
   wchar_t self[MAX_PATH] = {};

@@ -95,7 +95,8 @@ class MainWindow : public testing::Test {
   // `arguments` on its command line and finds its window and controls.
   void StartProduct(const std::vector<std::wstring>& arguments = {}) {
     product_.reset();
-    product_ = std::make_unique<ProductProcess>(WideOf(exeDir_ + u"\\qav2lnk.exe"), WideOf(listDir_), arguments);
+    product_ = std::make_unique<ProductProcess>(WideOf(exeDir_ + u"\\qav2lnk.exe"), WideOf(listDir_), arguments,
+                                                UnixLocale());
     form_ = product_->WaitForWindow(kCaption);
     ASSERT_NE(form_, nullptr) << "the main window did not appear";
     const auto children = ChildControls(form_);
@@ -112,6 +113,8 @@ class MainWindow : public testing::Test {
   virtual std::u16string ExeParentFolder() const { return exeFolder_.Path(); }
   // What the program finds on its command line at its start.
   virtual std::vector<std::wstring> Arguments() const { return {}; }
+  // The locale the program runs in; null for the tests' own (ja_JP.UTF-8).
+  virtual const wchar_t* UnixLocale() const { return nullptr; }
 
   std::string WriteList(const std::string& bytes, const std::string& name = "qav.dat") {
     const std::string path = AnsiOf(otherFolder_.Path()) + "\\" + name;
@@ -843,6 +846,90 @@ TEST_F(MainWindowInTheTemporaryFolder, GoesOnAfterOkFromTheButtonAndFromADrop) {
   ASSERT_TRUE(WaitUntil([&] { return Exists(Output("Tools\\Paint.lnk")) && IsIdle(*product_, form_); }, 60s));
 }
 
+// ---- A system whose code page for programs that are not Unicode is not Shift-JIS ----
+
+// A program under Wine takes its ANSI code page from its locale: the product
+// starts in the case's (see ProductProcess). C.UTF-8 gives 1252, ja_JP.UTF-8 932.
+class MainWindowInALocale : public MainWindow {
+ protected:
+  const wchar_t* UnixLocale() const override { return L"C.UTF-8"; }
+
+  // The code-page warning, checked; null when none shows.
+  HWND WaitForCodePageWarning() {
+    const HWND box = WaitForMessageBox();
+    if (box == nullptr) return nullptr;
+    const MessageBoxContent shown = ReadMessageBox(box);
+    EXPECT_EQ(shown.Title, L"qav2lnk");
+    EXPECT_EQ(shown.Text, L"この Windows の、Unicode 対応ではないプログラム用のコード ページは 1252 で、"
+                          L"日本語 (932) ではありません。\n"
+                          L"このままでは、リストの日本語の名前、リンク先、引数が文字化けします。\n\n"
+                          L"コントロール パネルの「地域」の「管理」タブで「システム ロケールの変更」を押し、"
+                          L"「Unicode 対応ではないプログラムの言語」を日本語にして、"
+                          L"「ベータ: ワールドワイド言語サポートで Unicode UTF-8 を使用」をオフにしてから、"
+                          L"Windows を再起動してください。\n\nこのまま続けますか?");
+    EXPECT_NE(GetDlgItem(box, IDCANCEL), nullptr) << "OK and Cancel";
+    return box;
+  }
+};
+
+struct LocaleCase {
+  const char* label;
+  const wchar_t* locale;
+  bool warns;
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.label; }
+
+class MainWindowCodePage : public MainWindowInALocale, public testing::WithParamInterface<LocaleCase> {
+ protected:
+  const wchar_t* UnixLocale() const override { return GetParam().locale; }
+};
+
+TEST_P(MainWindowCodePage, WarnsBeforeTheDialogUnlessShiftJisAndCancelWritesNothing) {
+  WriteList(TwoGroupList());
+  PostMessageW(button1_, BM_CLICK, 0, 0);
+  if (!GetParam().warns) {
+    const HWND dialog = WaitForDialog([](HWND open) { return IsFileDialog(open) || IsMessageBox(open); });
+    ASSERT_NE(dialog, nullptr) << "no file dialog";
+    EXPECT_TRUE(IsFileDialog(dialog)) << "a box on a Shift-JIS system";
+    CancelDialog(dialog);
+  } else {
+    const HWND box = WaitForCodePageWarning();
+    ASSERT_NE(box, nullptr) << "no warning";
+    EXPECT_FALSE(IsFileDialog(box)) << "the warning comes before the file dialog";
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDCANCEL)));
+  }
+  WaitForIdle();
+  EXPECT_EQ(Entries(AnsiOf(exeDir_)), std::vector<std::string>{"qav2lnk.exe"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, MainWindowCodePage,
+                         testing::Values(LocaleCase{"C UTF-8 gives 1252", L"C.UTF-8", true},
+                                         LocaleCase{"ja JP UTF-8 gives 932", L"ja_JP.UTF-8", false}),
+                         testsupport::LabelName());
+
+TEST_F(MainWindowInALocale, GoesOnAfterOkFromTheButtonAndFromADrop) {
+  const std::string list = WriteList(TwoGroupList());
+  PostMessageW(button1_, BM_CLICK, 0, 0);
+  HWND box = WaitForCodePageWarning();
+  ASSERT_NE(box, nullptr) << "no warning";
+  PressOk(box);
+  const HWND dialog = WaitForDialog(IsFileDialog);
+  ASSERT_NE(dialog, nullptr) << "no file dialog after OK";
+  ConfirmFileDialog(dialog, Wide(list));
+  WaitForIdle();
+  EXPECT_TRUE(Exists(Output("_static\\Editor.lnk")));
+
+  const std::string second = WriteList(SecondList(), "second.dat");
+  product_->DropFiles(form_, {Wide(second), Wide(list)});
+  box = WaitForCodePageWarning();
+  ASSERT_NE(box, nullptr) << "no warning before the dropped lists' runs";
+  EXPECT_FALSE(Exists(Output("Tools"))) << "the runs wait for the answer";
+  PressOk(box);
+  ASSERT_TRUE(WaitUntil([&] { return Exists(Output("Tools\\Paint.lnk")) && IsIdle(*product_, form_); }, 60s))
+      << "one warning for the two dropped lists";
+}
+
 // ---- Stopping a run, and what an ended run leaves ----
 
 // A list of `groups` groups of 500 items whose arguments are 2,000 bytes
@@ -911,6 +998,60 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StopCase{"WM_CLOSE posted", [](HWND form) { PostMessageW(form, WM_CLOSE, 0, 0); }},
                     StopCase{"the close button", [](HWND form) { PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0); }},
                     StopCase{"Alt F4", [](HWND form) { PostMessageW(form, WM_SYSKEYDOWN, VK_F4, 0x20000001); }}),
+    testsupport::LabelName());
+
+// The first group's folder cannot be made (a file of its name lies beside
+// the executable), so its 500 shortcuts are not saved; the run is stopped
+// while it writes the next group.
+struct StopAfterFailuresCase {
+  const char* label;
+  void (*Ask)(HWND form);
+  bool reports;  // the unsaved report shows before the program ends
+};
+
+void PrintTo(const StopAfterFailuresCase& c, std::ostream* out) { *out << c.label; }
+
+class MainWindowStopAfterFailures : public MainWindowLongRun,
+                                    public testing::WithParamInterface<StopAfterFailuresCase> {};
+
+TEST_P(MainWindowStopAfterFailures, ReportsTheUnsavedShortcutsUnlessTheSessionEnds) {
+  testsupport::WriteFileBytes(exeDir_ + u"\\_static", "a file where the first group's folder should go");
+  StartRun(WriteList(ManyItemsList(3)));
+  ASSERT_TRUE(WaitUntil([&] { return Entries(Output("G1")).size() >= 20; }, 60s)) << "the run does not write";
+  GetParam().Ask(form_);
+  if (GetParam().reports) {
+    const HWND box = WaitForMessageBox();
+    ASSERT_NE(box, nullptr) << "the program ended without a word about the unsaved shortcuts";
+    EXPECT_FALSE(product_->HasExited()) << "the box shows before the program ends";
+    const MessageBoxContent shown = ReadMessageBox(box);
+    EXPECT_EQ(shown.Title, L"qav2lnk");
+    EXPECT_EQ(shown.Text,
+              L"ショートカット 500 個を保存できませんでした (最初: " + WideOf(exeDir_) + L"\\_static\\Item 0.lnk)")
+        << "the same text as at the end of a run";
+    PressOk(box);
+    ASSERT_TRUE(product_->WaitForExit(30s)) << "the program did not end after the box";
+  } else {
+    bool boxShown = false;
+    ASSERT_TRUE(WaitUntil([&] {
+      boxShown = boxShown || !product_->Dialogs().empty();
+      return product_->HasExited() || boxShown;
+    }, 30s)) << "the program did not end";
+    EXPECT_FALSE(boxShown) << "a box at the end of the session";
+  }
+  EXPECT_LT(Entries(Output("G1")).size() + Entries(Output("G2")).size(), 1000u) << "the run went on to its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, MainWindowStopAfterFailures,
+    testing::Values(StopAfterFailuresCase{"WM_CLOSE posted", [](HWND form) { PostMessageW(form, WM_CLOSE, 0, 0); },
+                                          true},
+                    StopAfterFailuresCase{"the session ends",
+                                          [](HWND form) {
+                                            DWORD_PTR ignored = 0;
+                                            SendMessageTimeoutW(form, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 5000,
+                                                                &ignored);
+                                          },
+                                          false}),
     testsupport::LabelName());
 
 TEST_F(MainWindowLongRun, AfterAKilledRunTheNextRunLeavesOnlyShortcuts) {

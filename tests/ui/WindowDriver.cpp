@@ -1,6 +1,7 @@
 #include "tests/ui/WindowDriver.h"
 
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -99,15 +100,42 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 }
 
 ProductProcess::ProductProcess(const std::wstring& exePath, const std::wstring& currentFolder,
-                               const std::vector<std::wstring>& arguments) {
+                               const std::vector<std::wstring>& arguments, const wchar_t* unixLocale) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   std::wstring commandLine = L"\"" + exePath + L"\"";
   for (const std::wstring& argument : arguments) commandLine += L" \"" + argument + L"\"";
-  if (!CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      currentFolder.c_str(), &startup, &info_)) {
-    throw std::runtime_error("cannot start the program under test");
+  if (unixLocale == nullptr) {
+    if (!CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        currentFolder.c_str(), &startup, &info_)) {
+      throw std::runtime_error("cannot start the program under test");
+    }
+    return;
   }
+  commandLine = L"/usr/bin/env LC_ALL=" + std::wstring(unixLocale) + L" wine " + commandLine;
+  PROCESS_INFORMATION starter{};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, currentFolder.c_str(),
+                      &startup, &starter)) {
+    throw std::runtime_error("cannot start the program under test in another locale");
+  }
+  CloseHandle(starter.hThread);
+  CloseHandle(starter.hProcess);
+  const std::wstring fileName = exePath.substr(exePath.find_last_of(L"\\/") + 1);
+  WaitUntil([&] {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && info_.hProcess == nullptr;
+         more = Process32NextW(snapshot, &entry)) {
+      if (_wcsicmp(entry.szExeFile, fileName.c_str()) != 0) continue;
+      info_.hProcess = OpenProcess(PROCESS_ALL_ACCESS, FALSE, entry.th32ProcessID);
+      info_.dwProcessId = entry.th32ProcessID;
+    }
+    CloseHandle(snapshot);
+    return info_.hProcess != nullptr;
+  }, 30s);
+  if (info_.hProcess == nullptr) throw std::runtime_error("the program under test did not start in another locale");
 }
 
 ProductProcess::~ProductProcess() {
@@ -126,7 +154,7 @@ ProductProcess::~ProductProcess() {
     TerminateProcess(info_.hProcess, 1);
     WaitForSingleObject(info_.hProcess, 5000);
   }
-  CloseHandle(info_.hThread);
+  if (info_.hThread != nullptr) CloseHandle(info_.hThread);
   CloseHandle(info_.hProcess);
 }
 

@@ -39,10 +39,17 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 // The program under test, started from `exePath` with `currentFolder` as its
 // current folder and `arguments` on its command line, each quoted. The
 // destructor closes its window and ends it.
+//
+// With `unixLocale` (such as "C.UTF-8") the program runs in that locale,
+// which under Wine gives it another ANSI code page. A program started by a
+// Windows program inherits its parent's locale whatever its environment
+// says, so it is started by Wine afresh through /usr/bin/env with LC_ALL
+// set, and then found among the processes by its file name (the test's
+// prefix runs no other program of that name).
 class ProductProcess {
  public:
   ProductProcess(const std::wstring& exePath, const std::wstring& currentFolder,
-                 const std::vector<std::wstring>& arguments = {});
+                 const std::vector<std::wstring>& arguments = {}, const wchar_t* unixLocale = nullptr);
   ~ProductProcess();
   ProductProcess(const ProductProcess&) = delete;
   ProductProcess& operator=(const ProductProcess&) = delete;
