@@ -45,14 +45,14 @@ class FileOpenError : public Error {
 // A file whose size the system cannot tell.
 class FileSizeError : public Error {
  public:
-  explicit FileSizeError(const std::u16string& path) : Error(u"ファイル %s の大きさを読めません", path) {}
+  explicit FileSizeError(const std::u16string& path) : Error(u"ファイル %s のサイズを取得できません", path) {}
 };
 
 // A file that cannot be read to its end: a read that failed, or fewer bytes
 // than its size said.
 class FileReadError : public Error {
  public:
-  explicit FileReadError(const std::u16string& path) : Error(u"ファイル %s を読めません", path) {}
+  explicit FileReadError(const std::u16string& path) : Error(u"ファイル %s を読み込めません", path) {}
 };
 
 // A list file that is damaged: a header, record or text running past its end,

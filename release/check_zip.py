@@ -6,12 +6,17 @@ What a Windows user gets must be what we mean to ship:
   of the commit SOURCE_DIR is checked out at (as git shows it);
 - the exe a 32-bit (i386) GUI program that imports only DLLs every Windows
   has, with no link time inside (so a rebuild gives the same bytes), an icon
-  group, and a version resource whose file and product version are VERSION,
-  whose description, product name and comments are Japanese and whose
-  copyright is the one in SOURCE_DIR/LICENSE;
+  group, a version resource whose fixed file and product versions and whose
+  FileVersion and ProductVersion texts are VERSION as four numbers ("1.00" is
+  1.0.0.0), whose description, product name and comments are Japanese and
+  whose copyright is the one in SOURCE_DIR/LICENSE, and a manifest whose
+  assemblyIdentity carries the same four numbers;
 - readme.txt Shift-JIS (code page 932, not UTF-8) with CRLF line ends, naming
-  VERSION, holding the licence of SOURCE_DIR/LICENSE, with no line wider than
-  Notepad's 80 columns and no mention of a file the archive does not hold.
+  VERSION in its heading and its 更新履歴, holding the licence of
+  SOURCE_DIR/LICENSE, with every section a user looks for (ファイル構成 naming
+  each file of the archive, 動作環境 and 注意 telling of the code page), no
+  line wider than 78 columns and no mention of a file the archive does not
+  hold.
 Given the archive's inputs (EXE as built, DATE as the build wrote it), it also
 makes the archive again and requires the very same bytes.
 Prints every problem found and exits 1 when there is one.
@@ -41,14 +46,17 @@ SUBSYSTEM_WINDOWS_GUI = 2
 RT_ICON = 3
 RT_GROUP_ICON = 14
 RT_VERSION = 16
+RT_MANIFEST = 24
 FIXED_FILE_INFO_SIGNATURE = 0xFEEF04BD
 
 ENTRIES = ["qav2lnk.exe", "readme.txt"]
 # The version texts Explorer shows in the file's properties, in Japanese.
 JAPANESE_VERSION_TEXTS = ("FileDescription", "ProductName", "Comments")
 JAPANESE = re.compile("[\u3040-\u30ff\u4e00-\u9fff]")
-# Notepad's width in columns; a Shift-JIS character of two bytes takes two.
-README_COLUMNS = 80
+# The widest line, in columns, so that a window of 80 columns (Notepad's, a
+# console's) shows every line whole; a Shift-JIS character of two bytes takes
+# two.
+README_COLUMNS = 78
 # Files the readme may name though the archive does not hold them: the
 # launcher's list and the archive itself. Shortcuts (.lnk) and the program's
 # temporary files (.tmp) are what it writes, and are not looked for.
@@ -57,6 +65,17 @@ FILE_NAME = re.compile(r"[\w.-]+\.(?:exe|txt|dat|zip|ini|dll|cfg|csv|bat)\b", re
 # Words that say a file comes with the program; a file of the archive must be
 # named after them.
 SHIPPED = re.compile("付属|同梱|添付|同封")
+# The readme's sections, each a line "■ <heading>", in this order.
+README_SECTIONS = ["概要", "ファイル構成", "動作環境", "インストールとアンインストール", "使い方",
+                   "できあがるもの (例)", "ファイル名の扱い", "エラーの表示と意味", "注意", "ライセンス",
+                   "免責事項", "更新履歴", "作者・配布元"]
+SECTION_MARK = "■ "
+# What a user on a system with another code page must be told: which setting
+# it is, and its value; the warning the program shows is told in 注意 too.
+CODE_PAGE_SETTING = "Unicode 対応ではないプログラムの言語"
+CODE_PAGE = "932"
+UTF8_OPTION = "UTF-8"
+HEADING_LINES = 4
 
 
 class Expected:
@@ -185,6 +204,23 @@ class PeFile:
         return found
 
 
+def four_numbers(version):
+    """"1.00" as the version resource has it: "1.0.0.0"."""
+    major, minor = (int(part) for part in version.split("."))
+    return f"{major}.{minor}.0.0"
+
+
+def manifest_version(manifest):
+    """The version attribute of the manifest's own assemblyIdentity (the first
+    one; the dependencies' come after it), or None."""
+    text = manifest.decode("utf-8", "replace")
+    identity = re.search(r"<assemblyIdentity\b[^>]*>", text)
+    if identity is None:
+        return None
+    version = re.search(r'\bversion="([^"]*)"', identity.group(0))
+    return version.group(1) if version else None
+
+
 def version_strings(block):
     """The fixed file info's versions and the string table of a VS_VERSIONINFO."""
     strings = {}
@@ -255,14 +291,66 @@ def check_exe(data, version, expected_copyright):
         elif (fixed[0], fixed[1]) != expected or (fixed[2], fixed[3]) != expected:
             problems.append(f"qav2lnk.exe: fixed version {fixed}, not {version}")
         for key in ("FileVersion", "ProductVersion"):
-            if strings.get(key) != version:
-                problems.append(f"qav2lnk.exe: {key} is {strings.get(key)!r}, not {version!r}")
+            if strings.get(key) != four_numbers(version):
+                problems.append(f"qav2lnk.exe: {key} is {strings.get(key)!r}, not {four_numbers(version)!r} "
+                                f"(version {version})")
         for key in JAPANESE_VERSION_TEXTS:
             if not JAPANESE.search(strings.get(key, "")):
                 problems.append(f"qav2lnk.exe: {key} is {strings.get(key)!r}, not Japanese")
         if strings.get("LegalCopyright") != expected_copyright:
             problems.append(f"qav2lnk.exe: LegalCopyright is {strings.get('LegalCopyright')!r}, "
                             f"not {expected_copyright!r} as in LICENSE")
+    manifests = resources.get(RT_MANIFEST)
+    if not manifests:
+        problems.append("qav2lnk.exe: has no manifest")
+    elif manifest_version(manifests[0][1]) != four_numbers(version):
+        problems.append(f"qav2lnk.exe: the manifest's assemblyIdentity version is "
+                        f"{manifest_version(manifests[0][1])!r}, not {four_numbers(version)!r} (version {version})")
+    return problems
+
+
+def readme_sections(lines):
+    """{heading: the lines of its section} of the readme's lines, and the
+    headings in their order."""
+    sections = {}
+    order = []
+    current = None
+    for line in lines:
+        if line.startswith(SECTION_MARK):
+            current = line[len(SECTION_MARK):].strip()
+            order.append(current)
+            sections[current] = []
+        elif current is not None:
+            sections[current].append(line)
+    return sections, order
+
+
+def check_sections(lines, version):
+    problems = []
+    sections, order = readme_sections(lines)
+    missing = [heading for heading in README_SECTIONS if heading not in sections]
+    for heading in missing:
+        problems.append(f"readme.txt: has no section ■ {heading}")
+    present = [heading for heading in order if heading in README_SECTIONS]
+    if not missing and present != README_SECTIONS:
+        problems.append(f"readme.txt: its sections come in the order {present}, not {README_SECTIONS}")
+    # The heading: the banner's lines before the first section.
+    if not any(f"バージョン {version}" in line for line in lines[:HEADING_LINES]):
+        problems.append(f"readme.txt: its heading does not say バージョン {version}")
+    if "ファイル構成" in sections:
+        named = set(FILE_NAME.findall("\n".join(sections["ファイル構成"])))
+        for name in ENTRIES:
+            if name not in named:
+                problems.append(f"readme.txt: ■ ファイル構成 does not name {name}, a file of the archive")
+    if "動作環境" in sections:
+        body = "\n".join(sections["動作環境"])
+        for words in (CODE_PAGE_SETTING, CODE_PAGE, UTF8_OPTION):
+            if words not in body:
+                problems.append(f"readme.txt: ■ 動作環境 does not tell of the code page ({words})")
+    if "注意" in sections and CODE_PAGE not in "\n".join(sections["注意"]):
+        problems.append(f"readme.txt: ■ 注意 does not tell of the warning on a code page other than {CODE_PAGE}")
+    if "更新履歴" in sections and not any(line.strip().startswith(version + " ") for line in sections["更新履歴"]):
+        problems.append(f"readme.txt: ■ 更新履歴 has no line for version {version}")
     return problems
 
 
@@ -289,7 +377,9 @@ def check_readme(data, version, licence):
     if licence.replace("\n", "\r\n") not in text:
         problems.append("readme.txt: does not hold the licence as LICENSE has it")
     known = set(ENTRIES) | {name.format(version=version) for name in NAMED_ELSEWHERE}
-    for number, line in enumerate(text.split("\r\n"), 1):
+    lines = text.split("\r\n")
+    problems += check_sections(lines, version)
+    for number, line in enumerate(lines, 1):
         columns = len(line.encode("cp932"))
         if columns > README_COLUMNS:
             problems.append(f"readme.txt: line {number} takes {columns} columns, more than {README_COLUMNS}")
@@ -364,8 +454,9 @@ def main(argv):
         print(f"check_zip: {zip_path}: {problem}")
     if problems:
         return 1
-    print(f"check_zip: {zip_path}: a 32-bit GUI qav2lnk.exe {version} with its icon, system DLLs only "
-          "and Japanese version texts; readme.txt in Shift-JIS with CRLF, 80 columns, with the licence; "
+    print(f"check_zip: {zip_path}: a 32-bit GUI qav2lnk.exe {version} ({four_numbers(version)} in its "
+          "version block and manifest) with its icon, system DLLs only and Japanese version texts; "
+          f"readme.txt in Shift-JIS with CRLF, {README_COLUMNS} columns, every section, with the licence; "
           "dated as the commit; the same bytes when made again")
     return 0
 

@@ -69,6 +69,25 @@ def with_readme_line(line):
     return with_readme(f"{first}\r\n{line}\r\n{rest}".encode("cp932"))
 
 
+def renamed_heading(heading, new, text=None):
+    """The readme's text (or TEXT) with the section heading HEADING called NEW."""
+    text = readme_text() if text is None else text
+    mark = f"\r\n{check_zip.SECTION_MARK}{heading}\r\n"
+    assert mark in text, heading
+    return text.replace(mark, f"\r\n{check_zip.SECTION_MARK}{new}\r\n", 1)
+
+
+def with_section_lines(heading, edit):
+    """The readme's text with the lines of section HEADING passed through EDIT."""
+    lines = readme_text().split("\r\n")
+    start = lines.index(check_zip.SECTION_MARK + heading) + 1
+    end = next((index for index in range(start, len(lines)) if lines[index].startswith(check_zip.SECTION_MARK)),
+               len(lines))
+    edited = edit(lines[start:end])
+    assert edited != lines[start:end], heading
+    return "\r\n".join(lines[:start] + edited + lines[end:])
+
+
 class ReleaseCheck(unittest.TestCase):
     def assertProblem(self, archive, words):
         problems = check_zip.check_archive(archive, VERSION, EXPECTED)
@@ -122,12 +141,27 @@ class ReleaseCheck(unittest.TestCase):
         )
         self.assertProblem(with_exe(patched(exe, entry, struct.pack("<I", 0x7FFF))), "icon group")
 
-    def testRefusesAnotherVersion(self):
+    def testRefusesAnotherVersionInTheExe(self):
         exe = members()["qav2lnk.exe"]
-        other = VERSION[:-1] + chr(ord(VERSION[-1]) + 1)
-        spoilt = exe.replace(VERSION.encode("utf-16-le"), other.encode("utf-16-le"))
-        self.assertNotEqual(spoilt, exe)
-        self.assertProblem(with_exe(spoilt), "FileVersion")
+        four = check_zip.four_numbers(VERSION)
+        other = four[:-1] + chr(ord(four[-1]) + 1)
+        block = check_zip.PeFile(exe).resources()[check_zip.RT_VERSION][0][1]
+        fixed_at = exe.find(block) + block.find(struct.pack("<I", check_zip.FIXED_FILE_INFO_SIGNATURE))
+        identity = f'name="qav2lnk" version="{four}"'.encode("ascii")
+        self.assertGreater(exe.find(identity), 0)
+        cases = {
+            "FileVersion": (with_version_text("FileVersion", four, other), "FileVersion"),
+            "ProductVersion": (with_version_text("ProductVersion", four, other), "ProductVersion"),
+            # dwFileVersionLS, 12 bytes into the fixed part: x.y.0.1
+            "fixed file version": (with_exe(patched(exe, fixed_at + 12, struct.pack("<I", 1))), "fixed version"),
+            # dwProductVersionLS, 20 bytes into it
+            "fixed product version": (with_exe(patched(exe, fixed_at + 20, struct.pack("<I", 1))), "fixed version"),
+            "manifest": (with_exe(exe.replace(identity, identity.replace(four.encode(), other.encode()))),
+                         "manifest"),
+        }
+        for name, (archive, words) in cases.items():
+            with self.subTest(name):
+                self.assertProblem(archive, words)
 
     def testRefusesEnglishVersionTexts(self):
         exe = members()["qav2lnk.exe"]
@@ -149,16 +183,16 @@ class ReleaseCheck(unittest.TestCase):
         readme = readme_text().replace(licence_line, licence_line.lower())
         self.assertProblem(with_readme(readme.encode("cp932")), "licence")
 
-    def testRefusesReadmeLinesWiderThanNotepad(self):
+    def testRefusesReadmeLinesWiderThan78Columns(self):
         cases = {
-            "ascii": "x" * 81,
-            "full width": "あ" * 40 + "x",
-            "box drawing": "━" * 41,
+            "ascii": "x" * 79,
+            "full width": "あ" * 39 + "x",
+            "box drawing": "━" * 40,
         }
         for name, line in cases.items():
             with self.subTest(name):
                 self.assertProblem(with_readme_line(line), "columns")
-        for line in ("x" * 80, "あ" * 40, "━" * 39 + "xx"):
+        for line in ("x" * 78, "あ" * 39, "━" * 38 + "xx"):
             with self.subTest(fits=line):
                 self.assertEqual(check_zip.check_archive(with_readme_line(line), VERSION, EXPECTED), [])
 
@@ -177,6 +211,49 @@ class ReleaseCheck(unittest.TestCase):
                      "  名前.lnk ができます。", f"  qav2lnk-{VERSION}.zip を展開します。"):
             with self.subTest(allowed=line):
                 self.assertEqual(check_zip.check_archive(with_readme_line(line), VERSION, EXPECTED), [])
+
+    def testRefusesAReadmeWithoutItsSections(self):
+        cases = {
+            "no ファイル構成": (renamed_heading("ファイル構成", "中身"), "no section ■ ファイル構成"),
+            "no 注意": (renamed_heading("注意", "その他"), "no section ■ 注意"),
+            "no 作者・配布元": (renamed_heading("作者・配布元", "作者"), "no section ■ 作者・配布元"),
+            "out of order": (renamed_heading("仮", "ライセンス", renamed_heading(
+                "ライセンス", "注意", renamed_heading("注意", "仮"))), "order"),
+        }
+        for name, (text, words) in cases.items():
+            with self.subTest(name):
+                self.assertProblem(with_readme(text.encode("cp932")), words)
+
+    def testRefusesAReadmeWhoseFileListLacksAFileOfTheArchive(self):
+        for name in check_zip.ENTRIES:
+            with self.subTest(name):
+                text = with_section_lines("ファイル構成", lambda lines: [line for line in lines if name not in line])
+                self.assertProblem(with_readme(text.encode("cp932")), f"does not name {name}")
+
+    def testRefusesAReadmeSilentOnTheCodePage(self):
+        def without(words):
+            return lambda lines: [line.replace(words, "") for line in lines]
+        cases = {
+            "動作環境 without the setting": ("動作環境", without(check_zip.CODE_PAGE_SETTING)),
+            "動作環境 without 932": ("動作環境", without(check_zip.CODE_PAGE)),
+            "動作環境 without the UTF-8 option": ("動作環境", without(check_zip.UTF8_OPTION)),
+            "注意 without the warning": ("注意", without(check_zip.CODE_PAGE)),
+        }
+        for name, (heading, edit) in cases.items():
+            with self.subTest(name):
+                self.assertProblem(with_readme(with_section_lines(heading, edit).encode("cp932")), heading)
+
+    def testRefusesAReadmeWithoutThisVersionInItsHeadingOrHistory(self):
+        lines = readme_text().split("\r\n")
+        heading = "\r\n".join(lines[:check_zip.HEADING_LINES]).replace(f"バージョン {VERSION}", "バージョン x.xx")
+        cases = {
+            "heading": ("\r\n".join([heading] + lines[check_zip.HEADING_LINES:]), "heading"),
+            "history": (with_section_lines("更新履歴", lambda lines: [line.replace(VERSION, "0.99") for line in lines]),
+                        "更新履歴"),
+        }
+        for name, (text, words) in cases.items():
+            with self.subTest(name):
+                self.assertProblem(with_readme(text.encode("cp932")), words)
 
     def testRefusesAReadmeWithLfLineEnds(self):
         readme = members()["readme.txt"]

@@ -4,6 +4,7 @@
 #include "toolkit/LongRun.h"
 #include "text/Wide.h"
 #include "toolkit/TemporaryFolder.h"
+#include "ui/Version.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ toolkit::TFormDesign Form1Design() {
   toolkit::TFormDesign design;
   design.ClassName = L"TForm1";
   // One ideographic space between the two parts.
-  design.Caption = L"qav.dat -> *.lnk\u3000" L"1.00";
+  design.Caption = L"qav.dat -> *.lnk\u3000" QAV2LNK_VERSION_TEXT;
   design.Bounds = {192, 107, 276, 231};
   // "ＭＳ Ｐゴシック", the full-width face name as Japanese Windows knows it.
   design.Font = {L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", SHIFTJIS_CHARSET, 12};

@@ -20,8 +20,8 @@ TEST(Error, FileOpenErrorNamesThePath) {
 
 TEST(Error, SizeReadAndFormatErrorsNameThePath) {
   const std::u16string path = u"C:\\表\\한글😀.dat";
-  EXPECT_EQ(errors::FileSizeError(path).Message(), u"ファイル C:\\表\\한글😀.dat の大きさを読めません");
-  EXPECT_EQ(errors::FileReadError(path).Message(), u"ファイル C:\\表\\한글😀.dat を読めません");
+  EXPECT_EQ(errors::FileSizeError(path).Message(), u"ファイル C:\\表\\한글😀.dat のサイズを取得できません");
+  EXPECT_EQ(errors::FileReadError(path).Message(), u"ファイル C:\\表\\한글😀.dat を読み込めません");
   EXPECT_EQ(errors::ListFormatError(path).Message(), u"ファイル C:\\表\\한글😀.dat の形式が正しくありません");
   EXPECT_EQ(errors::FileReadError(path).Argument(), path);
 }

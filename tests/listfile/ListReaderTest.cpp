@@ -409,7 +409,7 @@ TEST(ListReader, AFileShorterThanItsSizeEndsWithTheReadErrorNamingIt) {
     FAIL() << "took a file shorter than its size";
   } catch (const errors::FileReadError& error) {
     EXPECT_EQ(error.Argument(), path);
-    EXPECT_EQ(error.Message(), u"ファイル " + path + u" を読めません");
+    EXPECT_EQ(error.Message(), u"ファイル " + path + u" を読み込めません");
   }
   EXPECT_TRUE(consumer.events.empty());
 }

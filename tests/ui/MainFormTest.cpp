@@ -16,10 +16,15 @@
 #include "toolkit/Application.h"
 #include "ui/MainForm.h"
 #include "ui/Resources.h"
+#include "ui/Version.h"
 
 namespace {
 
 using guidriver::ProductPath;
+
+// The version resource's texts: the four numbers, as its fixed part has them.
+const std::wstring kFourPartVersion =
+    std::to_wstring(QAV2LNK_VERSION_MAJOR) + L"." + std::to_wstring(QAV2LNK_VERSION_MINOR) + L".0.0";
 
 int ScreenDpi() {
   const HDC screen = GetDC(nullptr);
@@ -170,8 +175,8 @@ TEST_F(ProductFile, VersionResourceNamesTheProduct) {
     const wchar_t* Key;
     const wchar_t* Value;
   } cases[] = {{L"ProductName", L"qav2lnk ショートカット変換"},
-               {L"FileVersion", L"1.00"},
-               {L"ProductVersion", L"1.00"},
+               {L"FileVersion", kFourPartVersion.c_str()},
+               {L"ProductVersion", kFourPartVersion.c_str()},
                {L"OriginalFilename", L"qav2lnk.exe"}};
   for (const auto& entry : cases) {
     SCOPED_TRACE(testing::Message() << std::string(entry.Key, entry.Key + wcslen(entry.Key)));
@@ -184,7 +189,12 @@ TEST_F(ProductFile, VersionResourceNamesTheProduct) {
   void* fixed = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", &fixed, &length));
-  EXPECT_EQ(static_cast<VS_FIXEDFILEINFO*>(fixed)->dwFileVersionMS, 0x00010000u);
+  const auto& numbers = *static_cast<VS_FIXEDFILEINFO*>(fixed);
+  const DWORD majorMinor = QAV2LNK_VERSION_MAJOR << 16 | QAV2LNK_VERSION_MINOR;
+  EXPECT_EQ(numbers.dwFileVersionMS, majorMinor);
+  EXPECT_EQ(numbers.dwFileVersionLS, 0u);
+  EXPECT_EQ(numbers.dwProductVersionMS, majorMinor);
+  EXPECT_EQ(numbers.dwProductVersionLS, 0u);
 }
 
 TEST(ProductExecutable, IsAWindowProgram) {

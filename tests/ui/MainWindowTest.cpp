@@ -26,6 +26,7 @@
 #include "tests/support/CaseNames.h"
 #include "text/Text.h"
 #include "text/Wide.h"
+#include "ui/Version.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ using listbuilder::ListRecord;
 using testsupport::ShortcutItem;
 using testsupport::TempFolder;
 
-const std::wstring kCaption = L"qav.dat -> *.lnk\u3000" L"1.00";
+const std::wstring kCaption = L"qav.dat -> *.lnk\u3000" QAV2LNK_VERSION_TEXT;
 
 std::wstring Wide(const std::string& ansi) { return WideFromAnsi(ansi); }
 std::string AnsiOf(const std::u16string& path) { return platform::Utf16ToAnsi(path); }
