@@ -1,8 +1,10 @@
 // The conversion run against its floor, natively, on two lists: 100,000 items
 // of typical sizes in 100 groups, and 10,000 items in 10 groups whose
 // arguments are 10 KB long. The floor does the work no conversion can leave
-// out: it reads the list's bytes, then creates the same folders and writes the
-// same files with the same number of bytes each, with nothing in between. The
+// out: it reads the list's bytes, then creates the same folders and saves the
+// same files with the same number of bytes each, each written beside its place
+// and renamed into it (flushed first where it replaces a file), with nothing in
+// between. The
 // typical list is also converted with a progress watcher that does what the
 // window's does. Last, the peak memory of a run over 1,000 and over 100,000
 // items, each run in a fresh process that reports its own high-water mark.
@@ -102,16 +104,22 @@ OutputShape ShapeOf(const fs::path& root) {
   return shape;
 }
 
-// The floor's writing: the same folders and files of the same sizes.
+// The floor's writing: the same folders and files of the same sizes, each
+// saved as a shortcut must be: written beside its place under a name of its
+// own, then renamed into it; over a file that is there already, flushed to
+// the disk first and the folder flushed after the rename. That much no
+// program that keeps the old file on a failed save can leave out.
 void WriteFloor(const OutputShape& shape, const fs::path& root) {
   fs::create_directories(root);
   const std::string bytes(shape.largestFile, 'x');
   for (const auto& folder : shape.folders) {
     const std::string folderPath = (root / folder.name).string();
     ::mkdir(folderPath.c_str(), 0777);
+    const int folderFd = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (const auto& [name, size] : folder.files) {
       const std::string path = folderPath + "/" + name;
-      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      const std::string beside = folderPath + "/.floor.tmp";
+      const int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
       if (fd < 0) continue;
       for (std::size_t done = 0; done < size;) {
         const ssize_t wrote = ::write(fd, bytes.data() + done, size - done);
@@ -121,8 +129,14 @@ void WriteFloor(const OutputShape& shape, const fs::path& root) {
         }
         done += static_cast<std::size_t>(wrote);
       }
+      struct stat existing {};
+      const bool replaces = ::stat(path.c_str(), &existing) == 0;
+      if (replaces) ::fsync(fd);
       ::close(fd);
+      if (::rename(beside.c_str(), path.c_str()) != 0) std::perror("rename");
+      if (replaces && folderFd >= 0) ::fsync(folderFd);
     }
+    if (folderFd >= 0) ::close(folderFd);
   }
 }
 
@@ -321,7 +335,7 @@ void LongTexts(const fs::path& work, int& result) {
 
 // A first run into an empty folder, then the same run over the tree it wrote,
 // which replaces every shortcut (each flushed to the disk before its rename);
-// the floor writes the same files, the second time over its own in place.
+// the floor saves the same files, the second time over its own, flushed.
 void Rewrite(const fs::path& work, int& result) {
   constexpr bench::BenchListShape shape{20, 100, 0};
   const BenchCase rewrite = PrepareCase(work, "rewrite", "first run and rewrite", shape, kRewriteRounds, result);
