@@ -163,6 +163,33 @@ class MainWindow : public testing::Test {
     WaitForIdle();
   }
 
+  // A warning (the box `waitForWarning` finds) comes before the dialog and,
+  // once for all of them, before the runs of `droppedCount` dropped lists,
+  // the first of them `secondList`; each answered OK, the runs follow.
+  void ExpectRunsAfterOk(const std::function<HWND()>& waitForWarning, const std::string& secondList,
+                         int droppedCount) {
+    const std::string list = WriteList(TwoGroupList());
+    PostMessageW(button1_, BM_CLICK, 0, 0);
+    HWND box = waitForWarning();
+    ASSERT_NE(box, nullptr) << "no warning";
+    PressOk(box);
+    const HWND dialog = WaitForDialog(IsFileDialog);
+    ASSERT_NE(dialog, nullptr) << "no file dialog after OK";
+    ConfirmFileDialog(dialog, Wide(list));
+    WaitForIdle();
+    EXPECT_TRUE(Exists(Output("_static\\Editor.lnk")));
+
+    std::vector<std::wstring> dropped = {Wide(WriteList(secondList, "second.dat"))};
+    if (droppedCount > 1) dropped.push_back(Wide(list));
+    product_->DropFiles(form_, dropped);
+    box = waitForWarning();
+    ASSERT_NE(box, nullptr) << "no warning before the dropped lists' runs";
+    EXPECT_FALSE(Exists(Output("Tools"))) << "the runs wait for the answer";
+    PressOk(box);
+    ASSERT_TRUE(WaitUntil([&] { return Exists(Output("Tools\\Paint.lnk")) && IsIdle(*product_, form_); }, 60s))
+        << "one warning for all the dropped lists";
+  }
+
   void Choose(HWND radioButton) {
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(radioButton, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &ignored);
@@ -826,24 +853,7 @@ TEST_F(MainWindowInTheTemporaryFolder, NamesItsFolderInItsLongFormWhenStartedByI
 }
 
 TEST_F(MainWindowInTheTemporaryFolder, GoesOnAfterOkFromTheButtonAndFromADrop) {
-  const std::string list = WriteList(TwoGroupList());
-  PostMessageW(button1_, BM_CLICK, 0, 0);
-  HWND box = WaitForWarning();
-  ASSERT_NE(box, nullptr) << "no warning";
-  PressOk(box);
-  const HWND dialog = WaitForDialog(IsFileDialog);
-  ASSERT_NE(dialog, nullptr) << "no file dialog after OK";
-  ConfirmFileDialog(dialog, Wide(list));
-  WaitForIdle();
-  EXPECT_TRUE(Exists(Output("_static\\Editor.lnk")));
-
-  const std::string second = WriteList(SecondList(), "second.dat");
-  product_->DropFiles(form_, {Wide(second)});
-  box = WaitForWarning();
-  ASSERT_NE(box, nullptr) << "no warning before the dropped list's run";
-  EXPECT_FALSE(Exists(Output("Tools"))) << "the run waits for the answer";
-  PressOk(box);
-  ASSERT_TRUE(WaitUntil([&] { return Exists(Output("Tools\\Paint.lnk")) && IsIdle(*product_, form_); }, 60s));
+  ExpectRunsAfterOk([this] { return WaitForWarning(); }, SecondList(), 1);
 }
 
 // ---- A system whose code page for programs that are not Unicode is not Shift-JIS ----
@@ -909,25 +919,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, MainWindowCodePage,
                          testsupport::LabelName());
 
 TEST_F(MainWindowInALocale, GoesOnAfterOkFromTheButtonAndFromADrop) {
-  const std::string list = WriteList(TwoGroupList());
-  PostMessageW(button1_, BM_CLICK, 0, 0);
-  HWND box = WaitForCodePageWarning();
-  ASSERT_NE(box, nullptr) << "no warning";
-  PressOk(box);
-  const HWND dialog = WaitForDialog(IsFileDialog);
-  ASSERT_NE(dialog, nullptr) << "no file dialog after OK";
-  ConfirmFileDialog(dialog, Wide(list));
-  WaitForIdle();
-  EXPECT_TRUE(Exists(Output("_static\\Editor.lnk")));
-
-  const std::string second = WriteList(SecondList(), "second.dat");
-  product_->DropFiles(form_, {Wide(second), Wide(list)});
-  box = WaitForCodePageWarning();
-  ASSERT_NE(box, nullptr) << "no warning before the dropped lists' runs";
-  EXPECT_FALSE(Exists(Output("Tools"))) << "the runs wait for the answer";
-  PressOk(box);
-  ASSERT_TRUE(WaitUntil([&] { return Exists(Output("Tools\\Paint.lnk")) && IsIdle(*product_, form_); }, 60s))
-      << "one warning for the two dropped lists";
+  ExpectRunsAfterOk([this] { return WaitForCodePageWarning(); }, SecondList(), 2);
 }
 
 // ---- Stopping a run, and what an ended run leaves ----
