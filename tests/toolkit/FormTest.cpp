@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/toolkit/CountingWindow.h"
 #include "errors/Messages.h"
 #include "tests/support/CaseNames.h"
 #include "tests/ui/WindowDriver.h"
@@ -82,40 +83,6 @@ HDROP DropOf(const std::wstring& path) {
   GlobalUnlock(memory);
   return static_cast<HDROP>(memory);
 }
-
-// A window of the main thread that counts what is posted to it: posted
-// after an attempt, its count says that the attempt has been dispatched.
-class Marker {
- public:
-  static constexpr UINT kMark = WM_APP + 9;
-  Marker() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = &Proc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"GateMarker";
-    RegisterClassW(&windowClass);
-    window_ = CreateWindowExW(0, L"GateMarker", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
-                              nullptr);
-  }
-  ~Marker() { DestroyWindow(window_); }
-  // Waits until everything posted to the main thread so far has been dispatched.
-  bool WaitForWhatWasPosted() const {
-    const int before = count_;
-    PostMessageW(window_, kMark, 0, 0);
-    return WaitUntil([&] { return count_ > before; }, 20s);
-  }
-
- private:
-  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kMark) {
-      ++count_;
-      return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  static inline std::atomic<int> count_{0};
-  HWND window_ = nullptr;
-};
 
 class FormGate : public testing::TestWithParam<GateCase> {
  protected:
@@ -244,7 +211,7 @@ class FormGate : public testing::TestWithParam<GateCase> {
   toolkit::TApplication application_{GetModuleHandleW(nullptr), IDI_MAINICON};
   TForm1 form_{application_};
   toolkit::TOpenDialog dialog_{std::wstring(L"qav.dat\0*.dat\0", 15)};
-  Marker marker_;
+  toolkittest::CountingWindow marker_;
   DWORD thread_ = GetCurrentThreadId();
   std::atomic<int> depth_{0};
   std::atomic<int> deepest_{0};

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/toolkit/CountingWindow.h"
 #include "toolkit/Application.h"
 #include "toolkit/LongRun.h"
 #include "ui/MainForm.h"
@@ -272,44 +273,15 @@ TEST_F(LongRun, PaintsWhatWasInvalidatedDuringTheRun) {
   EXPECT_FALSE(GetUpdateRect(form_.Handle(), nullptr, FALSE));
 }
 
-// A window of the thread that counts the messages it is given.
-class CountingWindow {
- public:
-  static constexpr UINT kCounted = WM_APP + 7;
-  CountingWindow() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = &Proc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"CountingWindow";
-    RegisterClassW(&windowClass);
-    window_ = CreateWindowExW(0, L"CountingWindow", L"", 0, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr),
-                              nullptr);
-  }
-  ~CountingWindow() { DestroyWindow(window_); }
-  HWND Handle() const { return window_; }
-  static int Count() { return count_; }
-
- private:
-  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kCounted) {
-      ++count_;
-      return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  static inline int count_ = 0;
-  HWND window_ = nullptr;
-};
-
 TEST_F(LongRun, DeliversWhatIsPostedToAHiddenWindowOfTheThread) {
-  const CountingWindow hidden;
+  const toolkittest::CountingWindow hidden;
   ASSERT_NE(hidden.Handle(), nullptr);
-  const int before = CountingWindow::Count();
+  const int before = toolkittest::CountingWindow::Count();
   TLongRun run(form_);
-  PostMessageW(hidden.Handle(), CountingWindow::kCounted, 0, 0);
+  PostMessageW(hidden.Handle(), toolkittest::CountingWindow::kCounted, 0, 0);
   WaitForMessageInterval();
   run.Progress(1, 2);
-  EXPECT_EQ(CountingWindow::Count(), before + 1);
+  EXPECT_EQ(toolkittest::CountingWindow::Count(), before + 1);
 }
 
 LRESULT CALLBACK CountMouseDowns(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR /*id*/,
