@@ -130,8 +130,10 @@ class ShellLink {
   // replaced only once the new one's data is on the disk, and the rename is
   // written through, so that after a power loss the path holds the old
   // shortcut or the new one, whole. Windows: FlushFileBuffers, then
-  // MoveFileExW with MOVEFILE_WRITE_THROUGH. posix: fsync, rename, then the
-  // folder fsync'd.
+  // MoveFileExW with MOVEFILE_WRITE_THROUGH; a file that another program
+  // (a virus scanner, the indexer) holds for a moment is shared with it and
+  // each step tried again briefly before the save counts as failed. posix:
+  // fsync, rename, then the folder fsync'd.
   virtual bool Save(const std::u16string& path) = 0;
 };
 

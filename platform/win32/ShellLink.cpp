@@ -17,6 +17,7 @@
 #include "winapi/ComPtr.h"
 #include "platform/win32/ComError.h"
 #include "platform/win32/ShellLinkObject.h"
+#include "platform/win32/SharedFileSteps.h"
 #include "platform/TemporarySaves.h"
 
 namespace platform {
@@ -43,7 +44,9 @@ class Win32TemporarySave final : public TemporarySave {
   bool Write() override { return SUCCEEDED(file_.Save(Wide(temporary_), FALSE)); }
 
   Placed PlaceIfFree() override {
-    if (MoveFileExW(Wide(temporary_), Wide(path_), 0)) return Placed::kPlaced;
+    if (RetriedWhileShared([this] { return MoveFileExW(Wide(temporary_), Wide(path_), 0) != FALSE; })) {
+      return Placed::kPlaced;
+    }
     const DWORD error = GetLastError();
     return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Placed::kTaken : Placed::kFailed;
   }
@@ -51,16 +54,11 @@ class Win32TemporarySave final : public TemporarySave {
   // The object wrote the file and closed it; its data may still be in the
   // system's cache, which a handle of the file's own flushes.
   bool Flush() override {
-    const HANDLE written =
-        CreateFileW(Wide(temporary_), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (written == INVALID_HANDLE_VALUE) return false;
-    const bool flushed = FlushFileBuffers(written) != FALSE;
-    CloseHandle(written);
-    return flushed;
+    return RetriedWhileShared([this] { return FlushFileAt(temporary_); });
   }
 
   bool Replace() override {
-    return MoveFileExW(Wide(temporary_), Wide(path_), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    return RetriedWhileShared([this] { return ReplaceFileAt(temporary_, path_); });
   }
 
   // Not examined: after a failed save there may be nothing to delete.
@@ -113,6 +111,35 @@ std::unique_ptr<ShellLink> CreateShellLinkOfClass(const CLSID& classId) {
 }
 
 std::unique_ptr<ShellLink> CreateShellLink() { return CreateShellLinkOfClass(CLSID_ShellLink); }
+
+bool FlushFileAt(const std::u16string& path) {
+  const HANDLE file = CreateFileW(text::AsWide(path.c_str()), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool flushed = FlushFileBuffers(file) != FALSE;
+  const DWORD error = GetLastError();
+  CloseHandle(file);
+  SetLastError(error);  // the flush's, for RetriedWhileShared
+  return flushed;
+}
+
+bool ReplaceFileAt(const std::u16string& from, const std::u16string& to) {
+  return MoveFileExW(text::AsWide(from.c_str()), text::AsWide(to.c_str()),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+bool RetriedWhileShared(const std::function<bool()>& attempt, const std::function<void(DWORD)>& pause) {
+  // 10, 20, 40 and 80 ms: a scanner's look at a small file is over by then,
+  // and a file held for longer is reported unsaved, not waited for.
+  DWORD milliseconds = 10;
+  for (int tries = 1;; ++tries, milliseconds *= 2) {
+    if (attempt()) return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) || tries == kSharingTries) return false;
+    pause(milliseconds);
+  }
+}
 
 // The files' times are FILETIMEs: 100-nanosecond steps since 1601.
 std::vector<FolderFile> FilesIn(const std::u16string& path) {

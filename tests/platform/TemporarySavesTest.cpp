@@ -213,6 +213,27 @@ INSTANTIATE_TEST_SUITE_P(
                   Written::kBeforeTheSweeperStarted, false, true}),
     testsupport::LabelName());
 
+// The program's own sweep, with the start it takes from this very process:
+// a leftover of an ended process stays while it is younger than this
+// process (it may be the save of an instance started after that one ended,
+// which got its id), and goes once it is older.
+TEST(LeftoverSaves, TheProgramsSweepKeepsWhatWasWrittenSinceItsProcessStarted) {
+  TempFolder folder;
+  const std::uint32_t ended = TheWriters().ended.Id();
+  const std::u16string young = folder.Path() + u"\\" + text::Utf8ToUtf16(platform::TemporarySaveName(ended, 3));
+  const std::u16string old = folder.Path() + u"\\" + text::Utf8ToUtf16(platform::TemporarySaveName(ended, 4));
+  testsupport::WriteFileBytes(young, "a save in progress");
+  testsupport::WriteFileBytes(old, "half a shortcut");
+  // Set back to well before this test program started.
+  const fs::path oldPath = testsupport::FileSystemPathOf(old);
+  fs::last_write_time(oldPath, fs::last_write_time(oldPath) - std::chrono::hours(24));
+
+  platform::RemoveLeftoverSaves(folder.Path());
+
+  EXPECT_TRUE(fs::exists(testsupport::FileSystemPathOf(young)));
+  EXPECT_FALSE(fs::exists(oldPath));
+}
+
 TEST(LeftoverSaves, AMissingFolderIsNoError) {
   TempFolder folder;
   platform::RemoveLeftoverSaves(folder.Path() + u"\\nosuch");
