@@ -2,8 +2,10 @@
 // The program's errors, each with its Japanese text. A message is UTF-16;
 // where it names a file, it holds that file's path as the user sees it.
 // Other modules throw these by name: every text the program shows for an
-// error is written in errors/ (this header and errors/Messages.h, which says
-// how messages are worded in the error box).
+// error is written in errors/: the fixed ones at their classes here, those put
+// together from parts (the unsaved report, the window error) in Error.cpp,
+// and the COM error's "OLE エラー" and the unknown error's text in
+// Messages.cpp, beside how messages are worded in the error box (Messages.h).
 
 #include <stdexcept>
 #include <string>

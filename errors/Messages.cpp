@@ -13,11 +13,17 @@ std::u16string WithFullStop(std::u16string message) {
 
 std::u16string FirstOfTwo(std::u16string message) { return WithFullStop(std::move(message)) + u"\n"; }
 
+namespace {
+// A Japanese system text ends its sentence with the ideographic or the
+// full-width full stop; left in place, the box would show "。." after it.
+bool IsFullStop(char16_t c) { return c == u'.' || c == u'\u3002' || c == u'\uFF0E'; }
+}  // namespace
+
 std::u16string SystemMessage(std::u16string_view systemText) {
   std::size_t length = systemText.size();
   // Blanks and line breaks are the control range and the space; the system's
   // texts end with ".\r\n" or ". ", and the error box gives the full stop.
-  while (length > 0 && (systemText[length - 1] <= u' ' || systemText[length - 1] == u'.')) --length;
+  while (length > 0 && (systemText[length - 1] <= u' ' || IsFullStop(systemText[length - 1]))) --length;
   return std::u16string(systemText.substr(0, length));
 }
 

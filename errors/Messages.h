@@ -18,8 +18,10 @@ std::u16string WithFullStop(std::u16string message);
 std::u16string FirstOfTwo(std::u16string message);
 
 // A system's text for an error code as the program shows it: its trailing
-// blanks, line breaks and full stops removed ("Class not registered.\r\n"
-// gives "Class not registered"; "。" is no full stop of the system's texts).
+// blanks, line breaks and full stops (".", "。" and "．") removed, so that the
+// error box's own full stop is the only one ("Class not registered.\r\n"
+// gives "Class not registered", "クラスが登録されていません。\r\n" gives
+// "クラスが登録されていません").
 std::u16string SystemMessage(std::u16string_view systemText);
 
 // The message of a failed COM call with `code`: `systemText`, the system's

@@ -14,9 +14,9 @@ What a Windows user gets must be what we mean to ship:
 - readme.txt Shift-JIS (code page 932, not UTF-8) with CRLF line ends, naming
   VERSION in its heading and its 更新履歴, holding the licence of
   SOURCE_DIR/LICENSE, with every section a user looks for (ファイル構成 naming
-  each file of the archive, 動作環境 and 注意 telling of the code page), no
-  line wider than 78 columns and no mention of a file the archive does not
-  hold.
+  each file of the archive, 動作環境 and 注意 telling of the code page,
+  作者・配布元 telling where to report a fault and what to tell), no line
+  wider than 78 columns and no mention of a file the archive does not hold.
 Given the archive's inputs (EXE as built, DATE as the build wrote it), it also
 makes the archive again and requires the very same bytes.
 Prints every problem found and exits 1 when there is one.
@@ -76,6 +76,10 @@ CODE_PAGE_SETTING = "Unicode 対応ではないプログラムの言語"
 CODE_PAGE = "932"
 UTF8_OPTION = "UTF-8"
 HEADING_LINES = 4
+# Where a fault is reported (the place the zip came from), and what a report
+# needs: the box's text, the list's size and the Windows version.
+FAULT_REPORT_PLACE = "配布元"
+FAULT_REPORT_DETAILS = ("メッセージの文章", "サイズ", "Windows のバージョン")
 
 
 class Expected:
@@ -349,6 +353,11 @@ def check_sections(lines, version):
                 problems.append(f"readme.txt: ■ 動作環境 does not tell of the code page ({words})")
     if "注意" in sections and CODE_PAGE not in "\n".join(sections["注意"]):
         problems.append(f"readme.txt: ■ 注意 does not tell of the warning on a code page other than {CODE_PAGE}")
+    if "作者・配布元" in sections:
+        body = "\n".join(sections["作者・配布元"])
+        for words in (FAULT_REPORT_PLACE,) + FAULT_REPORT_DETAILS:
+            if words not in body:
+                problems.append(f"readme.txt: ■ 作者・配布元 does not tell how to report a fault ({words})")
     if "更新履歴" in sections and not any(line.strip().startswith(version + " ") for line in sections["更新履歴"]):
         problems.append(f"readme.txt: ■ 更新履歴 has no line for version {version}")
     return problems

@@ -243,6 +243,12 @@ class ReleaseCheck(unittest.TestCase):
             with self.subTest(name):
                 self.assertProblem(with_readme(with_section_lines(heading, edit).encode("cp932")), heading)
 
+    def testRefusesAReadmeSilentOnReportingAFault(self):
+        for words in (check_zip.FAULT_REPORT_PLACE,) + check_zip.FAULT_REPORT_DETAILS:
+            with self.subTest(words):
+                text = with_section_lines("作者・配布元", lambda lines: [line.replace(words, "") for line in lines])
+                self.assertProblem(with_readme(text.encode("cp932")), f"how to report a fault ({words})")
+
     def testRefusesAReadmeWithoutThisVersionInItsHeadingOrHistory(self):
         lines = readme_text().split("\r\n")
         heading = "\r\n".join(lines[:check_zip.HEADING_LINES]).replace(f"バージョン {VERSION}", "バージョン x.xx")

@@ -97,11 +97,24 @@ INSTANTIATE_TEST_SUITE_P(Messages, SystemTexts,
                                          TextCase{"full stop blank line break", u"Class not registered. \r\n", u"Class not registered"},
                                          TextCase{"line break only", u"Unspecified error\r\n", u"Unspecified error"},
                                          TextCase{"inner stops stay", u"e.g. inner stops stay...", u"e.g. inner stops stay"},
-                                         TextCase{"Japanese full stop stays", u"クラスが登録されていません。\r\n", u"クラスが登録されていません。"},
+                                         TextCase{"ideographic full stop", u"クラスが登録されていません。\r\n", u"クラスが登録されていません"},
+                                         TextCase{"full-width full stop", u"アクセスが拒否されました．\r\n", u"アクセスが拒否されました"},
+                                         TextCase{"mixed stops and blanks", u"終わり。 ．.\r\n", u"終わり"},
+                                         TextCase{"inner Japanese stops stay", u"一文目。二文目。", u"一文目。二文目"},
                                          TextCase{"leading blanks stay", u"  leading blanks stay\t", u"  leading blanks stay"},
                                          TextCase{"nothing but stops", u"...\r\n", u""},
                                          TextCase{"empty", u"", u""}),
                          testsupport::LabelName());
+
+TEST(Messages, AJapaneseSystemTextEndsWithTheBoxsOneFullStop) {
+  const std::u16string com = errors::ComErrorMessage(static_cast<long>(0x80040154u), u"クラスが登録されていません。\r\n");
+  EXPECT_EQ(errors::WithFullStop(com), u"クラスが登録されていません.");
+  // Inside the window error's parentheses the system's stop is gone too; ")" takes none.
+  EXPECT_EQ(errors::WithFullStop(errors::WindowCreationError(u"アクセスが拒否されました。\r\n").Message()),
+            u"ウィンドウを作れません (アクセスが拒否されました)");
+  // A system text of nothing but full stops is no text: the code is shown.
+  EXPECT_EQ(errors::ComErrorMessage(static_cast<long>(0x8004DEADu), u"。\r\n"), u"OLE エラー 8004DEAD");
+}
 
 TEST(Messages, AComErrorWithoutASystemTextShowsItsCodeInHexadecimal) {
   EXPECT_EQ(errors::ComErrorMessage(static_cast<long>(0x80040154u), u""), u"OLE エラー 80040154");
