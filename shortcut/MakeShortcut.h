@@ -9,8 +9,9 @@
 #include "platform/Platform.h"
 #include "shortcut/ShortcutSpec.h"
 
-// Makes the shell link object for one shortcut; the default is the platform's.
-using ShellLinkFactory = std::function<std::unique_ptr<platform::ShellLink>()>;
+// Makes the shell link object for one shortcut whose texts are bytes of the
+// given code page; the default is the platform's.
+using ShellLinkFactory = std::function<std::unique_ptr<platform::ShellLink>(unsigned codePage)>;
 
 // Writes the shortcut `LinkFolder` + "\" + `LinkName` to `Target`; true when
 // it was saved. Texts are ANSI, but for `LinkFolder`, a program path in UTF-16
@@ -24,10 +25,14 @@ bool MakeShortcut(const text::AnsiText& Target, const std::u16string& LinkFolder
                   const text::AnsiText& WorkDir, const text::AnsiText& IconFile, std::int32_t IconIndex, bool HasIcon,
                   const text::AnsiText& LinkName, std::int32_t ShowMode);
 
-// The same with the shell link objects taken from `factory`.
+// The same with the shell link objects taken from `factory`, for texts of
+// `codePage` (the run's): the object is made for it, and `LinkName` is
+// turned into UTF-16 by it.
 bool MakeShortcut(const ShellLinkFactory& factory, const text::AnsiText& Target, const std::u16string& LinkFolder,
                   const text::AnsiText& Arguments, const text::AnsiText& WorkDir, const text::AnsiText& IconFile,
-                  std::int32_t IconIndex, bool HasIcon, const text::AnsiText& LinkName, std::int32_t ShowMode);
+                  std::int32_t IconIndex, bool HasIcon, const text::AnsiText& LinkName, std::int32_t ShowMode,
+                  unsigned codePage = platform::AnsiCodePage());
 
 // The same for one whole `shortcut`, the form in which the run hands its shortcuts on.
-bool MakeShortcut(const ShellLinkFactory& factory, const TShortcutSpec& shortcut);
+bool MakeShortcut(const ShellLinkFactory& factory, const TShortcutSpec& shortcut,
+                  unsigned codePage = platform::AnsiCodePage());

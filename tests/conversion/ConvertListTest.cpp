@@ -340,7 +340,7 @@ TEST(ConvertList, ShellLinkFailureEndsTheRunAndClosesTheList) {
   ShellLinkRecording log;
   int created = 0;
   const long classNotRegistered = -2147221164;  // 0x80040154
-  TConversionEnvironment environment{folders.root, [&]() -> std::unique_ptr<platform::ShellLink> {
+  TConversionEnvironment environment{folders.root, [&](unsigned) -> std::unique_ptr<platform::ShellLink> {
                                        if (++created == 2) throw errors::ComError(classNotRegistered, u"Class not registered");
                                        return std::make_unique<testsupport::RecordingShellLink>(log);
                                      },
