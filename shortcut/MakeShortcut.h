@@ -14,8 +14,9 @@
 using ShellLinkFactory = std::function<std::unique_ptr<platform::ShellLink>(unsigned codePage)>;
 
 // Writes the shortcut `LinkFolder` + "\" + `LinkName` to `Target`; true when
-// it was saved. Texts are ANSI, but for `LinkFolder`, a program path in UTF-16
-// (the output root may hold characters the ANSI code page lacks). The object
+// it was saved. Texts are bytes of the run's code page (the ANSI code page,
+// or Shift-JIS where the user chose it), but for `LinkFolder`, a program path
+// in UTF-16 (the output root may hold characters the code page lacks). The object
 // takes each ANSI text up to its first zero byte; `LinkName` is the whole file
 // name as the run gave it (".lnk" included) and is joined as it is. Throws
 // only when the shell link object cannot be created (errors::ComError,

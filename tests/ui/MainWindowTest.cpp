@@ -910,8 +910,8 @@ TEST_P(MainWindowCodePage, AsksBeforeTheDialogUnlessShiftJisAndCancelWritesNothi
     CancelDialog(dialog);
   } else {
     const HWND box = WaitForCodePageWarning();
-    ASSERT_NE(box, nullptr) << "no warning";
-    EXPECT_FALSE(IsFileDialog(box)) << "the warning comes before the file dialog";
+    ASSERT_NE(box, nullptr) << "no question";
+    EXPECT_FALSE(IsFileDialog(box)) << "the question comes before the file dialog";
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDCANCEL)));
   }
   WaitForIdle();
