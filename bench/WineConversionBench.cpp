@@ -14,6 +14,12 @@
 // list of its own, the sides taking turns at going first, and the rounds'
 // times are added up. A line after every side of every round shows that the
 // benchmark is alive.
+//
+// The conversion reads the list's texts in the system's code page, or in the
+// code page given after the groups (wine-conversion-bench [GROUPS_PER_ROUND
+// [CODE_PAGE]]): 932 on a system of another code page is a run answered
+// "Yes" to the question whether the list is Shift-JIS, whose shell link
+// objects are driven through IShellLinkW.
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -167,6 +173,7 @@ struct Side {
 
 int main(int argc, char** argv) {
   const int groupsPerRound = argc > 1 ? std::max(1, std::atoi(argv[1])) : kGroupsPerRound;
+  const unsigned codePage = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : platform::AnsiCodePage();
   const HRESULT com = CoInitialize(nullptr);
   char temp[MAX_PATH + 1] = {};
   GetTempPathA(MAX_PATH, temp);
@@ -176,8 +183,9 @@ int main(int argc, char** argv) {
   std::array<Side, 3> sides{{{"bare COM calls"}, {"safe save"}, {"conversion"}}};
   constexpr std::size_t kBare = 0, kSafe = 1, kConversion = 2;
   std::printf("conversion under Wine: %d items (%d rounds of %d groups of %d) with the shell's link object, "
-              "each side a first run and a rewrite\n",
-              items, kRounds, groupsPerRound, kItemsPerGroup);
+              "each side a first run and a rewrite; the system's code page %u, the conversion's %u%s\n",
+              items, kRounds, groupsPerRound, kItemsPerGroup, platform::AnsiCodePage(), codePage,
+              codePage == platform::AnsiCodePage() ? "" : " (IShellLinkW)");
   std::fflush(stdout);
   const auto benchStart = Clock::now();
   int result = 0;
@@ -199,7 +207,8 @@ int main(int argc, char** argv) {
       for (std::size_t pass = 0; pass < kPasses; ++pass) {
         const auto start = Clock::now();
         if (side == kConversion) {
-          ConvertList(list, TNamePreference::DescriptionFirst, {root.u16string(), platform::CreateShellLink, {}});
+          ConvertList(list, TNamePreference::DescriptionFirst,
+                      {root.u16string(), platform::CreateShellLink, {}, codePage});
         } else {
           WriteFloor(planner.shortcuts, root.string(), side == kSafe);
         }

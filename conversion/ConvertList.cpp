@@ -25,13 +25,13 @@ void TakeItemFields(const TItemRecord& item, TShortcutSpec& shortcut) {
 class ListConverter final : public IListConsumer {
  public:
   ListConverter(const TConversionEnvironment& environment, TNamePreference preference)
-      : environment_(environment), names_(preference) {}
+      : environment_(environment), names_(preference, environment.CodePage) {}
 
   void OnGroup(const text::AnsiText& folderName) override {
-    const text::AnsiText safeName = SafeFolderName(folderName);
+    const text::AnsiText safeName = SafeFolderName(folderName, environment_.CodePage);
     names_.EnterFolder(safeName);
     // Even for a root that ends in "\" (a drive's root), one more "\" follows.
-    spec_.LinkFolder = environment_.OutputRoot + u"\\" + platform::AnsiToUtf16(safeName);
+    spec_.LinkFolder = environment_.OutputRoot + u"\\" + platform::TextToUtf16(environment_.CodePage, safeName);
     // The folder is made where its shortcuts go: the same place as relative
     // to the current folder, which the run set to the output root, but also
     // when that change failed, so that no folder appears outside the root.
@@ -45,8 +45,8 @@ class ListConverter final : public IListConsumer {
   void OnItem(const TItemRecord& item) override {
     TakeItemFields(item, spec_);
     spec_.LinkName = names_.NameFor(item);
-    if (!MakeShortcut(environment_.CreateShellLink, spec_) && unsavedCount_++ == 0) {
-      firstUnsavedPath_ = spec_.LinkFolder + u"\\" + platform::AnsiToUtf16(spec_.LinkName);
+    if (!MakeShortcut(environment_.CreateShellLink, spec_, environment_.CodePage) && unsavedCount_++ == 0) {
+      firstUnsavedPath_ = spec_.LinkFolder + u"\\" + platform::TextToUtf16(environment_.CodePage, spec_.LinkName);
     }
   }
 
@@ -68,7 +68,8 @@ class ListConverter final : public IListConsumer {
 }  // namespace
 
 TConversionEnvironment DefaultConversionEnvironment() {
-  return TConversionEnvironment{FolderPart(platform::ExecutablePath()), platform::CreateShellLink, {}};
+  return TConversionEnvironment{FolderPart(platform::ExecutablePath()), platform::CreateShellLink, {},
+                                platform::AnsiCodePage()};
 }
 
 void ConvertList(const std::u16string& listPath, TNamePreference preference) {

@@ -8,6 +8,7 @@
 
 #include "conversion/FileNames.h"
 #include "errors/Error.h"
+#include "platform/Platform.h"
 #include "shortcut/MakeShortcut.h"
 
 // Where a run writes and how it writes shortcuts. The program uses
@@ -24,9 +25,14 @@ struct TConversionEnvironment {
   // run raises their report (UnsavedShortcutsError) in its place, as at its
   // end, and the caller, which asked for the stop, knows it stopped.
   std::function<void(std::int64_t bytesRead, std::int64_t fileBytes)> Progress;
+  // The code page of the list's texts, for every name of the run and for its
+  // shell link objects: the system's ANSI code page, or platform::kShiftJis
+  // where the user chose it on a system whose code page is another.
+  unsigned CodePage = platform::AnsiCodePage();
 };
 
-// The output root is the folder of the running executable.
+// The output root is the folder of the running executable; the texts are in
+// the system's ANSI code page.
 TConversionEnvironment DefaultConversionEnvironment();
 
 // The run's report of shortcuts it could not save.

@@ -14,8 +14,8 @@ constexpr text::AnsiView kLinkExtension = ".lnk";
 // among them); a lead byte at the end or before a zero byte, "/", ":" or the
 // like is a broken character, and taking the next byte with it would hide a
 // separator.
-bool StartsDoubleByteCharacter(text::AnsiView ansi, std::size_t i) {
-  if (!platform::IsLeadByte(static_cast<unsigned char>(ansi[i])) || i + 1 >= ansi.size()) return false;
+bool StartsDoubleByteCharacter(text::AnsiView ansi, std::size_t i, unsigned codePage) {
+  if (!platform::IsLeadByteIn(codePage, static_cast<unsigned char>(ansi[i])) || i + 1 >= ansi.size()) return false;
   const auto second = static_cast<unsigned char>(ansi[i + 1]);
   return second >= 0x40 && second != 0x7F;
 }
@@ -37,11 +37,11 @@ bool IsDeviceName(text::AnsiView name) {
 
 // The last "\" or ":" in `path` that is a character of its own (a Shift-JIS
 // second byte can be 0x5C: 表 is 95 5C).
-std::size_t LastSeparator(text::AnsiView path) {
+std::size_t LastSeparator(text::AnsiView path, unsigned codePage) {
   std::size_t last = text::AnsiView::npos;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const auto byte = static_cast<unsigned char>(path[i]);
-    if (StartsDoubleByteCharacter(path, i)) {
+    if (StartsDoubleByteCharacter(path, i, codePage)) {
       ++i;  // the next byte belongs to this character
     } else if (byte == '\\' || byte == ':') {
       last = i;
@@ -63,13 +63,13 @@ bool ForbiddenInNames(unsigned char byte) {
 // The rules both kinds of name share: cut at the zero byte, characters a
 // file name cannot hold and broken characters replaced, a device name
 // guarded, then cut to `maxUnits`.
-text::AnsiText SafeName(text::AnsiView name, std::size_t maxUnits) {
+text::AnsiText SafeName(text::AnsiView name, std::size_t maxUnits, unsigned codePage) {
   text::AnsiText safe(name.substr(0, std::min(name.find('\0'), name.size())));
   for (std::size_t i = 0; i < safe.size(); ++i) {
     const auto byte = static_cast<unsigned char>(safe[i]);
-    if (StartsDoubleByteCharacter(safe, i)) {
+    if (StartsDoubleByteCharacter(safe, i, codePage)) {
       ++i;
-    } else if (ForbiddenInNames(byte) || platform::IsLeadByte(byte)) {
+    } else if (ForbiddenInNames(byte) || platform::IsLeadByteIn(codePage, byte)) {
       // A broken character too: left alone it would pair with whatever
       // follows the name, such as the "\" after a folder or the "." of ".lnk".
       safe[i] = '_';
@@ -83,7 +83,7 @@ text::AnsiText SafeName(text::AnsiView name, std::size_t maxUnits) {
       safe.resize(i);
       break;
     }
-    if (StartsDoubleByteCharacter(safe, i)) ++i;
+    if (StartsDoubleByteCharacter(safe, i, codePage)) ++i;
   }
   return safe;
 }
@@ -99,8 +99,8 @@ std::u16string FolderPart(std::u16string_view path) {
   return std::u16string(path.substr(0, dropIt ? last : last + 1));
 }
 
-text::AnsiView FileNamePart(text::AnsiView path) {
-  const std::size_t at = LastSeparator(path);
+text::AnsiView FileNamePart(text::AnsiView path, unsigned codePage) {
+  const std::size_t at = LastSeparator(path, codePage);
   return at == text::AnsiView::npos ? path : path.substr(at + 1);
 }
 
@@ -110,43 +110,45 @@ text::AnsiView WithoutExtension(text::AnsiView fileName) {
   return dot == text::AnsiView::npos ? fileName : fileName.substr(0, dot);
 }
 
-text::AnsiText ChooseBaseName(const TItemRecord& item, TNamePreference preference) {
+text::AnsiText ChooseBaseName(const TItemRecord& item, TNamePreference preference, unsigned codePage) {
   const text::AnsiView first = preference == TNamePreference::NameFirst ? item.Name : item.Description;
   const text::AnsiView second = preference == TNamePreference::NameFirst ? item.Description : item.Name;
   if (!first.empty()) return text::AnsiText(first);
   if (!second.empty()) return text::AnsiText(second);
-  return text::AnsiText(WithoutExtension(FileNamePart(item.Path)));
+  return text::AnsiText(WithoutExtension(FileNamePart(item.Path, codePage)));
 }
 
-text::AnsiText SafeFolderName(text::AnsiView name) {
-  text::AnsiText safe = SafeName(name, kMaxNameUnits);
+text::AnsiText SafeFolderName(text::AnsiView name, unsigned codePage) {
+  text::AnsiText safe = SafeName(name, kMaxNameUnits, codePage);
   // Neither a second byte nor a replaced lead byte is a dot or a space, so
   // the bytes at the end are whole characters.
   for (std::size_t i = safe.size(); i > 0 && (safe[i - 1] == '.' || safe[i - 1] == ' '); --i) safe[i - 1] = '_';
   return safe;
 }
 
-text::AnsiText SafeBaseName(text::AnsiView name, std::size_t maxUnits) { return SafeName(name, maxUnits); }
+text::AnsiText SafeBaseName(text::AnsiView name, std::size_t maxUnits, unsigned codePage) {
+  return SafeName(name, maxUnits, codePage);
+}
 
 bool TShortcutNames::FileNameLess::operator()(const std::u16string& a, const std::u16string& b) const {
   return platform::CompareFileNames(a, b) < 0;
 }
 
 void TShortcutNames::EnterFolder(text::AnsiView safeFolderName) {
-  folder_ = &folders_[platform::AnsiToUtf16(safeFolderName)];
+  folder_ = &folders_[platform::TextToUtf16(codePage_, safeFolderName)];
 }
 
 text::AnsiText TShortcutNames::NameFor(const TItemRecord& item) {
   const text::AnsiText baseName =
-      SafeBaseName(ChooseBaseName(item, preference_), kMaxNameUnits - kLinkExtension.size());
+      SafeBaseName(ChooseBaseName(item, preference_, codePage_), kMaxNameUnits - kLinkExtension.size(), codePage_);
   text::AnsiText name = baseName + text::AnsiText(kLinkExtension);
-  const auto [plain, isNew] = folder_->taken.insert(platform::AnsiToUtf16(name));
+  const auto [plain, isNew] = folder_->taken.insert(platform::TextToUtf16(codePage_, name));
   if (isNew) return name;
   int& number = folder_->nextNumber.try_emplace(*plain, 2).first->second;
   for (;; ++number) {
     const text::AnsiText suffix = " (" + std::to_string(number) + ")" + text::AnsiText(kLinkExtension);
-    name = SafeBaseName(baseName, kMaxNameUnits - suffix.size()) + suffix;
-    if (folder_->taken.insert(platform::AnsiToUtf16(name)).second) break;
+    name = SafeBaseName(baseName, kMaxNameUnits - suffix.size(), codePage_) + suffix;
+    if (folder_->taken.insert(platform::TextToUtf16(codePage_, name)).second) break;
   }
   ++number;
   return name;

@@ -2,9 +2,11 @@
 // What a conversion run's folders and shortcuts are called: the output root,
 // each shortcut's whole file name (the base name chosen from the item, cut at
 // a zero byte, made safe, cut to fit ".lnk" and a number, numbered where the
-// run has given it already) and safe folder names. List texts are ANSI
-// (Shift-JIS) bytes: "\" is a separator only where it is not the second byte
-// of a double-byte character.
+// run has given it already) and safe folder names. List texts are bytes of the
+// run's code page (Shift-JIS, or the system's own where the user chose it):
+// "\" is a separator only where it is not the second byte of a double-byte
+// character of that code page. `codePage` defaults to the system's ANSI code
+// page; a run passes its own.
 
 #include <map>
 #include <set>
@@ -12,6 +14,7 @@
 #include <string_view>
 
 #include "listfile/ListReader.h"
+#include "platform/Platform.h"
 #include "text/Text.h"
 
 // Which item field is tried first for a shortcut's file name.
@@ -27,7 +30,7 @@ enum class TNamePreference {
 std::u16string FolderPart(std::u16string_view path);
 
 // What follows the last "\" or ":" of `path`; the whole of `path` without them.
-text::AnsiView FileNamePart(text::AnsiView path);
+text::AnsiView FileNamePart(text::AnsiView path, unsigned codePage = platform::AnsiCodePage());
 
 // `fileName` without the part from its last "." on; unchanged without a ".".
 text::AnsiView WithoutExtension(text::AnsiView fileName);
@@ -35,7 +38,8 @@ text::AnsiView WithoutExtension(text::AnsiView fileName);
 // The shortcut's base name: the first non-empty of the two name fields in the
 // order of `preference`, else the file-name part of the item's path without
 // its extension. A text of blanks counts as a name; empty means zero bytes.
-text::AnsiText ChooseBaseName(const TItemRecord& item, TNamePreference preference);
+text::AnsiText ChooseBaseName(const TItemRecord& item, TNamePreference preference,
+                              unsigned codePage = platform::AnsiCodePage());
 
 // The longest file or folder name Windows takes, in UTF-16 units.
 inline constexpr std::size_t kMaxNameUnits = 255;
@@ -50,20 +54,22 @@ inline constexpr std::size_t kMaxNameUnits = 255;
 // trailing dots and spaces replaced by "_", since Windows would drop them and
 // make another folder than the one the shortcuts are saved into (this also
 // turns "." and ".." into "_" and "__"). Everything else stays as it is.
-text::AnsiText SafeFolderName(text::AnsiView name);
+text::AnsiText SafeFolderName(text::AnsiView name, unsigned codePage = platform::AnsiCodePage());
 
 // `name` made into a shortcut's base name by the same rules, except that dots
 // and blanks stay as they are: ".lnk" always follows, so "..", "   " and "Ver."
 // give the sound names "...lnk", "   .lnk" and "Ver..lnk". Cut to at most
 // `maxUnits` UTF-16 units, never inside a double-byte character.
-text::AnsiText SafeBaseName(text::AnsiView name, std::size_t maxUnits);
+text::AnsiText SafeBaseName(text::AnsiView name, std::size_t maxUnits, unsigned codePage = platform::AnsiCodePage());
 
 // The file names of one run's shortcuts, folder by folder, so that no shortcut
 // of the run overwrites another. Numbers come from the list alone, never from
 // what is on disk, so a second run over the same list gives the same names.
 class TShortcutNames {
  public:
-  explicit TShortcutNames(TNamePreference preference) : preference_(preference) {}
+  // `codePage`: the run's, in which the names are split, compared and made safe.
+  explicit TShortcutNames(TNamePreference preference, unsigned codePage = platform::AnsiCodePage())
+      : preference_(preference), codePage_(codePage) {}
 
   // The folder whose names NameFor gives from now on, as SafeFolderName made
   // it; groups of the same folder name share its names.
@@ -92,6 +98,7 @@ class TShortcutNames {
   };
 
   TNamePreference preference_;
+  unsigned codePage_;
   std::map<std::u16string, Folder, FileNameLess> folders_;
   Folder* folder_ = nullptr;  // nodes of a std::map stay where they are
 };

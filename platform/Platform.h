@@ -5,7 +5,9 @@
 //
 // Texts are bytes of the ANSI code page, as on Windows. On Windows that is the
 // system's code page (932, Shift-JIS, on the systems the program serves). The
-// posix build plays a Japanese Windows: its ANSI code page is CP932.
+// posix build plays a Japanese Windows: its ANSI code page is CP932. A run's
+// texts are bytes of the code page it was handed (see "The code page of a
+// run's texts" below): the ANSI code page, or Shift-JIS on another system.
 //
 // Paths are UTF-16 with "\" as the separator, so that the program's own
 // folder and the list's path keep characters the ANSI code page lacks (a
@@ -38,6 +40,23 @@ bool IsLeadByte(unsigned char byte);
 std::u16string AnsiToUtf16(text::AnsiView ansi);
 // UTF-16 to ANSI bytes; characters the code page lacks become "?". Never fails.
 text::AnsiText Utf16ToAnsi(std::u16string_view utf16);
+
+// ---- The code page of a run's texts ------------------------------------------
+
+// The lists are Shift-JIS. On a system whose ANSI code page is another, the
+// user may have a run read them as Shift-JIS all the same: every Windows has
+// the table of code page 932, whatever its own code page.
+inline constexpr unsigned kShiftJis = 932;
+
+// Whether `byte` starts a double-byte character in `codePage`, the ANSI code
+// page or kShiftJis. Windows: IsDBCSLeadByteEx. posix: CP932's lead bytes,
+// whatever the number (CP932 is the only code page there).
+bool IsLeadByteIn(unsigned codePage, unsigned char byte);
+// Bytes of `codePage` to UTF-16, as MultiByteToWideChar(codePage) converts
+// them; for the ANSI code page the same as AnsiToUtf16, and Shift-JIS on any
+// system as AnsiToUtf16 on a Japanese one (a pair without a character is one
+// U+30FB). Never fails; empty in, empty out. posix: AnsiToUtf16.
+std::u16string TextToUtf16(unsigned codePage, text::AnsiView text);
 
 // ---- Files and folders ----------------------------------------------------
 
@@ -112,8 +131,9 @@ int CompareFileNames(std::u16string_view a, std::u16string_view b);
 
 // ---- The shell link object --------------------------------------------------
 
-// One shortcut's shell link object. Texts are zero-terminated ANSI strings, so
-// a text is taken only up to its first zero byte. The results of the setters
+// One shortcut's shell link object. Texts are zero-terminated strings in the
+// code page the object was made for, so a text is taken only up to its first
+// zero byte. The results of the setters
 // are the object's business: the program does not examine them.
 class ShellLink {
  public:
@@ -137,11 +157,14 @@ class ShellLink {
   virtual bool Save(const std::u16string& path) = 0;
 };
 
-// Creates a shell link object. Windows: the shell's CLSID_ShellLink through
-// IShellLinkA and IPersistFile; throws ComError when it cannot be created and
-// InterfaceNotSupportedError when it lacks an interface the program needs.
-// posix: the program's own object, which writes the Shell Link Binary File
-// Format itself; it never throws.
-std::unique_ptr<ShellLink> CreateShellLink();
+// Creates a shell link object whose texts are bytes of `codePage` (the ANSI
+// code page or kShiftJis). Windows: the shell's CLSID_ShellLink through
+// IPersistFile and, for the ANSI code page, IShellLinkA, which takes the texts
+// as they are; for another code page through IShellLinkW, with each text
+// converted from that code page (TextToUtf16). Throws ComError when it cannot
+// be created and InterfaceNotSupportedError when it lacks an interface the
+// program needs. posix: the program's own object, which writes the Shell Link
+// Binary File Format itself; it never throws.
+std::unique_ptr<ShellLink> CreateShellLink(unsigned codePage = AnsiCodePage());
 
 }  // namespace platform

@@ -14,7 +14,8 @@
 qav2lnk_wine_env() {
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  export LC_ALL=ja_JP.UTF-8
+  # A Japanese system (code page 932) unless a test asks for another locale.
+  export LC_ALL=${QAV2LNK_WINE_LOCALE:-ja_JP.UTF-8}
 }
 
 # The build folder that holds PATH: the nearest folder at or above it with a

@@ -11,9 +11,10 @@ constexpr int kShowMaximised = 3;
 
 bool MakeShortcut(const ShellLinkFactory& factory, const text::AnsiText& Target, const std::u16string& LinkFolder,
                   const text::AnsiText& Arguments, const text::AnsiText& WorkDir, const text::AnsiText& IconFile,
-                  std::int32_t IconIndex, bool HasIcon, const text::AnsiText& LinkName, std::int32_t ShowMode) {
+                  std::int32_t IconIndex, bool HasIcon, const text::AnsiText& LinkName, std::int32_t ShowMode,
+                  unsigned codePage) {
   // Released when this returns, also when a call below throws.
-  const std::unique_ptr<platform::ShellLink> link = factory();
+  const std::unique_ptr<platform::ShellLink> link = factory(codePage);
   link->SetArguments(Arguments.c_str());
   link->SetPath(Target.c_str());
   link->SetWorkingDirectory(WorkDir.c_str());
@@ -23,7 +24,7 @@ bool MakeShortcut(const ShellLinkFactory& factory, const text::AnsiText& Target,
     link->SetShowCmd(kShowMaximised);
   }
   if (HasIcon) link->SetIconLocation(IconFile.c_str(), IconIndex);
-  return link->Save(LinkFolder + u"\\" + platform::AnsiToUtf16(LinkName));
+  return link->Save(LinkFolder + u"\\" + platform::TextToUtf16(codePage, LinkName));
 }
 
 bool MakeShortcut(const text::AnsiText& Target, const std::u16string& LinkFolder, const text::AnsiText& Arguments,
@@ -33,7 +34,8 @@ bool MakeShortcut(const text::AnsiText& Target, const std::u16string& LinkFolder
                LinkName, ShowMode);
 }
 
-bool MakeShortcut(const ShellLinkFactory& factory, const TShortcutSpec& shortcut) {
+bool MakeShortcut(const ShellLinkFactory& factory, const TShortcutSpec& shortcut, unsigned codePage) {
   return MakeShortcut(factory, shortcut.Target, shortcut.LinkFolder, shortcut.Arguments, shortcut.WorkDir,
-                      shortcut.IconFile, shortcut.IconIndex, shortcut.HasIcon, shortcut.LinkName, shortcut.ShowMode);
+                      shortcut.IconFile, shortcut.IconIndex, shortcut.HasIcon, shortcut.LinkName, shortcut.ShowMode,
+                      codePage);
 }

@@ -7,8 +7,8 @@
 
 #include "text/Text.h"
 
-// The parameters of MakeShortcut, in its order. Texts are the list's ANSI
-// bytes but for the folder, a program path in UTF-16 (the output root may hold
+// The parameters of MakeShortcut, in its order. Texts are the list's bytes
+// (in the run's code page) but for the folder, a program path in UTF-16 (the output root may hold
 // characters the ANSI code page lacks).
 struct TShortcutSpec {
   text::AnsiText Target;

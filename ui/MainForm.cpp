@@ -27,17 +27,19 @@ std::wstring TemporaryFolderWarning(const std::wstring& folder) {
          L"zip ファイルは先に任意のフォルダーに展開し、そこから起動してください。\n\nこのまま続けますか？";
 }
 
-// Shown before a run when the system's code page for programs that are not
-// Unicode is not Shift-JIS (932): the list's texts are Shift-JIS bytes, which
-// that code page reads as other characters.
-std::wstring CodePageWarning(unsigned codePage) {
-  return L"この Windows の、Unicode 対応ではないプログラム用のコード ページは " + std::to_wstring(codePage) +
-         L" で、日本語 (932) ではありません。\n"
-         L"このままでは、リストの日本語の名前、リンク先、引数が文字化けします。\n\n"
-         L"コントロール パネルの「地域」の「管理」タブで「システム ロケールの変更」を押し、"
-         L"「Unicode 対応ではないプログラムの言語」を日本語にして、"
-         L"「ベータ: ワールドワイド言語サポートで Unicode UTF-8 を使用」をオフにしてから、"
-         L"Windows を再起動してください。\n\nこのまま続けますか？";
+// Asked before a run when the system's code page for programs that are not
+// Unicode is not Shift-JIS (932, `codePage` is the system's): the list's texts
+// are Shift-JIS bytes if the launcher ran on a Japanese Windows, and bytes of
+// this code page if it ran here.
+std::wstring CodePageQuestion(unsigned codePage) {
+  const std::wstring number = std::to_wstring(codePage);
+  return L"この Windows の、Unicode 対応ではないプログラム用のコード ページは " + number +
+         L" で、日本語 (932) ではありません。\n\n"
+         L"リストの名前、リンク先、引数などを日本語 (シフト JIS) として読みますか？\n\n"
+         L"「はい」: 日本語として読みます。ランチャーを日本語の Windows で使っていたなら、こちらです。\n"
+         L"「いいえ」: この Windows のコード ページ (" + number +
+         L") で読みます。ランチャーをこの Windows で使っていたときだけ選んでください。\n"
+         L"「キャンセル」: 何も作りません。";
 }
 
 // Embedded zeros: the literal's length keeps them.
@@ -63,17 +65,20 @@ TNamePreference TForm1::NamePreference() const noexcept {
 }
 
 void TForm1::Button1Click() {
-  if (!ConfirmOutputFolder() || !ConfirmCodePage()) return;
-  if (!dlgOpen.Execute(Handle())) return;
-  Convert(dlgOpen.FileName());
+  if (!ConfirmOutputFolder()) return;
+  const std::optional<unsigned> codePage = ChooseCodePage();
+  if (!codePage || !dlgOpen.Execute(Handle())) return;
+  Convert(dlgOpen.FileName(), *codePage);
 }
 
 void TForm1::ConvertFiles(const std::vector<std::wstring>& listPaths) {
-  if (listPaths.empty() || !ConfirmOutputFolder() || !ConfirmCodePage()) return;
+  if (listPaths.empty() || !ConfirmOutputFolder()) return;
+  const std::optional<unsigned> codePage = ChooseCodePage();
+  if (!codePage) return;
   for (const std::wstring& listPath : listPaths) {
     dlgOpen.SetFileName(listPath);
     try {
-      Convert(listPath);
+      Convert(listPath, *codePage);
     } catch (const toolkit::TRunStopped&) {
       throw;  // a close or a quit: the rest of the files too
     } catch (...) {
@@ -92,14 +97,23 @@ bool TForm1::ConfirmOutputFolder() {
   return !toolkit::IsInTemporaryFolder(folder) || Confirm(TemporaryFolderWarning(toolkit::LongFullPath(folder)));
 }
 
-bool TForm1::ConfirmCodePage() {
-  const unsigned codePage = platform::AnsiCodePage();
-  return codePage == 932 || Confirm(CodePageWarning(codePage));
+std::optional<unsigned> TForm1::ChooseCodePage() {
+  const unsigned systemCodePage = platform::AnsiCodePage();
+  if (systemCodePage == platform::kShiftJis) return systemCodePage;
+  // "Yes", Shift-JIS, is the default: the answer for every list the launcher
+  // wrote on a Japanese Windows.
+  const int answer = MessageBoxW(Handle(), CodePageQuestion(systemCodePage).c_str(), Application().Title().c_str(),
+                                 MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1);
+  if (!MayGoOn()) return std::nullopt;
+  if (answer == IDYES) return platform::kShiftJis;
+  if (answer == IDNO) return systemCodePage;
+  return std::nullopt;
 }
 
-void TForm1::Convert(const std::wstring& listPath) {
+void TForm1::Convert(const std::wstring& listPath, unsigned codePage) {
   const TNamePreference preference = NamePreference();
   TConversionEnvironment environment = DefaultConversionEnvironment();
+  environment.CodePage = codePage;
   // The run stays on this thread, one item at a time; the reader's progress
   // is where the window gets to paint, to show how far the run is and to
   // hear that the user wants to close it. After a close or a quit asked for

@@ -2,6 +2,7 @@
 // The main window: the start button, the naming choice and the file dialog;
 // lists dropped onto it or given on the command line are converted too.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,11 @@ class TForm1 : public toolkit::TForm {
   // True when runs may write beside the program: always, but for a program
   // in the temporary folder, where the user is warned first and may decline.
   bool ConfirmOutputFolder();
-  // True when runs may read the list's texts in the system's code page:
-  // always on Shift-JIS (932); elsewhere the user is warned that the names
-  // would be garbled, and may decline. Asked after ConfirmOutputFolder.
-  bool ConfirmCodePage();
-  void Convert(const std::wstring& listPath);
+  // The code page the runs of one user action read the list's texts in: on
+  // Shift-JIS (932) the system's, without a question; elsewhere the user is
+  // asked whether the list is Shift-JIS (yes: 932, no: the system's code
+  // page); none when the user cancels or a close was asked for meanwhile.
+  // Asked after ConfirmOutputFolder.
+  std::optional<unsigned> ChooseCodePage();
+  void Convert(const std::wstring& listPath, unsigned codePage);
 };

@@ -152,6 +152,11 @@ std::u16string AnsiToUtf16(std::string_view ansi) {
   return out;
 }
 
+// CP932 is the posix build's only code page: a run gets no other number.
+bool IsLeadByteIn(unsigned, unsigned char byte) { return IsLead(byte); }
+
+std::u16string TextToUtf16(unsigned, std::string_view text) { return AnsiToUtf16(text); }
+
 std::string Utf16ToAnsi(std::u16string_view utf16) {
   std::string bytes;
   bytes.reserve(utf16.size() * 2);

@@ -35,6 +35,7 @@ class PosixShellLink final : public ShellLink {
 
 }  // namespace
 
-std::unique_ptr<ShellLink> CreateShellLink() { return std::make_unique<PosixShellLink>(); }
+// CP932 is the only code page here, so the texts are always the ANSI code page's.
+std::unique_ptr<ShellLink> CreateShellLink(unsigned) { return std::make_unique<PosixShellLink>(); }
 
 }  // namespace platform

@@ -11,15 +11,19 @@ unsigned AnsiCodePage() { return GetACP(); }
 
 bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
-std::u16string AnsiToUtf16(std::string_view ansi) {
-  if (ansi.empty() || ansi.size() > INT_MAX) return {};
-  const int length = static_cast<int>(ansi.size());
-  const int units = MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, nullptr, 0);
+bool IsLeadByteIn(unsigned codePage, unsigned char byte) { return IsDBCSLeadByteEx(codePage, byte) != FALSE; }
+
+std::u16string TextToUtf16(unsigned codePage, std::string_view text) {
+  if (text.empty() || text.size() > INT_MAX) return {};
+  const int length = static_cast<int>(text.size());
+  const int units = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
   if (units <= 0) return {};
   std::u16string out(static_cast<std::size_t>(units), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, text::AsWide(out.data()), units);
+  MultiByteToWideChar(codePage, 0, text.data(), length, text::AsWide(out.data()), units);
   return out;
 }
+
+std::u16string AnsiToUtf16(std::string_view ansi) { return TextToUtf16(CP_ACP, ansi); }
 
 std::string Utf16ToAnsi(std::u16string_view utf16) {
   if (utf16.empty() || utf16.size() > INT_MAX / 2) return {};

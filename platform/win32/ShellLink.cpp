@@ -1,4 +1,5 @@
-// The Windows shell's own link object, driven through IShellLinkA and IPersistFile.
+// The Windows shell's own link object, driven through IShellLinkA (or
+// IShellLinkW for texts of another code page than the system's) and IPersistFile.
 #include <windows.h>
 #include <objbase.h>
 #include <objidl.h>
@@ -73,21 +74,57 @@ class Win32TemporarySave final : public TemporarySave {
 
 class Win32ShellLink final : public ShellLink {
  public:
-  explicit Win32ShellLink(const CLSID& classId) {
+  // The system's own code page goes through IShellLinkA, which takes the
+  // list's bytes as they are; another one (Shift-JIS on a system whose code
+  // page is not 932) through IShellLinkW, with every text read by that code
+  // page's table.
+  Win32ShellLink(const CLSID& classId, unsigned codePage) : codePage_(codePage) {
     const HRESULT created = CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                                              IID_IUnknown, object_.Put());
     if (FAILED(created)) throw errors::ComError(created, ComErrorMessage(created));
-    if (FAILED(object_->QueryInterface(IID_IShellLinkA, link_.Put()))) throw errors::InterfaceNotSupportedError();
+    const HRESULT link = codePage == GetACP() ? object_->QueryInterface(IID_IShellLinkA, ansiLink_.Put())
+                                              : object_->QueryInterface(IID_IShellLinkW, wideLink_.Put());
+    if (FAILED(link)) throw errors::InterfaceNotSupportedError();
     if (FAILED(object_->QueryInterface(IID_IPersistFile, file_.Put()))) throw errors::InterfaceNotSupportedError();
   }
 
   // The results of the setters are deliberately not examined: what the object
   // takes from them is its business.
-  void SetArguments(const char* arguments) override { link_->SetArguments(arguments); }
-  void SetPath(const char* path) override { link_->SetPath(path); }
-  void SetWorkingDirectory(const char* folder) override { link_->SetWorkingDirectory(folder); }
-  void SetShowCmd(int showCommand) override { link_->SetShowCmd(showCommand); }
-  void SetIconLocation(const char* iconFile, int iconIndex) override { link_->SetIconLocation(iconFile, iconIndex); }
+  void SetArguments(const char* arguments) override {
+    if (ansiLink_.Get() != nullptr) {
+      ansiLink_->SetArguments(arguments);
+    } else {
+      wideLink_->SetArguments(Wide(arguments).c_str());
+    }
+  }
+  void SetPath(const char* path) override {
+    if (ansiLink_.Get() != nullptr) {
+      ansiLink_->SetPath(path);
+    } else {
+      wideLink_->SetPath(Wide(path).c_str());
+    }
+  }
+  void SetWorkingDirectory(const char* folder) override {
+    if (ansiLink_.Get() != nullptr) {
+      ansiLink_->SetWorkingDirectory(folder);
+    } else {
+      wideLink_->SetWorkingDirectory(Wide(folder).c_str());
+    }
+  }
+  void SetShowCmd(int showCommand) override {
+    if (ansiLink_.Get() != nullptr) {
+      ansiLink_->SetShowCmd(showCommand);
+    } else {
+      wideLink_->SetShowCmd(showCommand);
+    }
+  }
+  void SetIconLocation(const char* iconFile, int iconIndex) override {
+    if (ansiLink_.Get() != nullptr) {
+      ansiLink_->SetIconLocation(iconFile, iconIndex);
+    } else {
+      wideLink_->SetIconLocation(Wide(iconFile).c_str(), iconIndex);
+    }
+  }
   bool Save(const std::u16string& path) override {
     // The object writes straight onto the file it is given, and a save that
     // fails half-way (a full disk) leaves a file no reader can open. So it
@@ -98,19 +135,27 @@ class Win32ShellLink final : public ShellLink {
   }
 
  private:
-  // Declared in the order obtained, so they are released in reverse.
+  // A text up to its first zero byte, read by the object's code page.
+  std::wstring Wide(const char* text) const {
+    return text::ToWide(TextToUtf16(codePage_, text != nullptr ? text::AnsiView(text) : text::AnsiView()));
+  }
+
+  unsigned codePage_;
+  // Declared in the order obtained, so they are released in reverse; one of
+  // the two links is obtained.
   winapi::ComPtr<IUnknown> object_;
-  winapi::ComPtr<IShellLinkA> link_;
+  winapi::ComPtr<IShellLinkA> ansiLink_;
+  winapi::ComPtr<IShellLinkW> wideLink_;
   winapi::ComPtr<IPersistFile> file_;
 };
 
 }  // namespace
 
-std::unique_ptr<ShellLink> CreateShellLinkOfClass(const CLSID& classId) {
-  return std::make_unique<Win32ShellLink>(classId);
+std::unique_ptr<ShellLink> CreateShellLinkOfClass(const CLSID& classId, unsigned codePage) {
+  return std::make_unique<Win32ShellLink>(classId, codePage);
 }
 
-std::unique_ptr<ShellLink> CreateShellLink() { return CreateShellLinkOfClass(CLSID_ShellLink); }
+std::unique_ptr<ShellLink> CreateShellLink(unsigned codePage) { return CreateShellLinkOfClass(CLSID_ShellLink, codePage); }
 
 bool FlushFileAt(const std::u16string& path) {
   const HANDLE file = CreateFileW(text::AsWide(path.c_str()), GENERIC_WRITE,

@@ -10,9 +10,10 @@
 
 namespace platform {
 
-// Creates an object of `classId` and takes its IShellLinkA and IPersistFile.
-// Throws ComError when it cannot be created, InterfaceNotSupportedError when
-// it lacks one of the two.
-std::unique_ptr<ShellLink> CreateShellLinkOfClass(const CLSID& classId);
+// Creates an object of `classId` for texts of `codePage` and takes its
+// IShellLinkA (IShellLinkW for a code page other than the system's) and
+// IPersistFile. Throws ComError when it cannot be created,
+// InterfaceNotSupportedError when it lacks one of the two.
+std::unique_ptr<ShellLink> CreateShellLinkOfClass(const CLSID& classId, unsigned codePage = AnsiCodePage());
 
 }  // namespace platform

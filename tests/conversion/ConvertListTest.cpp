@@ -340,7 +340,7 @@ TEST(ConvertList, ShellLinkFailureEndsTheRunAndClosesTheList) {
   ShellLinkRecording log;
   int created = 0;
   const long classNotRegistered = -2147221164;  // 0x80040154
-  TConversionEnvironment environment{folders.root, [&]() -> std::unique_ptr<platform::ShellLink> {
+  TConversionEnvironment environment{folders.root, [&](unsigned) -> std::unique_ptr<platform::ShellLink> {
                                        if (++created == 2) throw errors::ComError(classNotRegistered, u"Class not registered");
                                        return std::make_unique<testsupport::RecordingShellLink>(log);
                                      },
@@ -590,3 +590,42 @@ INSTANTIATE_TEST_SUITE_P(
     testsupport::LabelName());
 
 }  // namespace
+
+// A run handed Shift-JIS names its folders and shortcuts, numbers its
+// duplicates, reports what it could not save and makes every shell link
+// object by that code page, whatever the system's (the Windows tests run
+// this on code page 1252 too).
+TEST(ShiftJisRun, NamesAndMakesEverythingByItsCodePage) {
+  RunFolders folders;
+  const std::string kSo = "\x83\x5C";    // ソ
+  const std::string kHyou = "\x95\x5C";  // 表
+  const std::string group = kHyou + "\x8E\xA6" + kSo + "\x83\x74\x83\x67";  // 表示ソフト
+  const std::string name = kSo + "\x81\x5B\x83\x58" + kHyou;                // ソース表
+  testsupport::WriteFileBytes(
+      folders.list, ListFileBuilder()
+                        .Chunk(Group("first", {ShortcutItem("", "C:\\" + kSo + "\\" + kHyou + ".exe")}))
+                        .Chunk(Group(group, {ShortcutItem(name, "C:\\a.exe"), ShortcutItem(name, "C:\\b.exe")}))
+                        .Bytes());
+  ShellLinkRecording log;
+  TConversionEnvironment environment = RecordingEnvironment(folders.root, log);
+  environment.CodePage = platform::kShiftJis;
+  ConvertList(folders.list, TNamePreference::NameFirst, environment);
+  std::vector<std::u16string> savedTo;
+  for (const auto& saved : log.saved) savedTo.push_back(saved.savedTo);
+  EXPECT_EQ(savedTo, (std::vector<std::u16string>{folders.root + u"\\_static\\表.lnk",
+                                                  folders.root + u"\\表示ソフト\\ソース表.lnk",
+                                                  folders.root + u"\\表示ソフト\\ソース表 (2).lnk"}));
+  EXPECT_EQ(log.codePages, (std::vector<unsigned>(3, platform::kShiftJis)));
+
+  ShellLinkRecording failing;
+  failing.saveSucceeds = false;
+  environment = RecordingEnvironment(folders.root, failing);
+  environment.CodePage = platform::kShiftJis;
+  try {
+    ConvertList(folders.list, TNamePreference::NameFirst, environment);
+    ADD_FAILURE() << "no report of the unsaved shortcuts";
+  } catch (const UnsavedShortcutsError& error) {
+    EXPECT_EQ(error.Count(), 3);
+    EXPECT_NE(error.Message().find(folders.root + u"\\_static\\表.lnk"), std::u16string::npos);
+  }
+}

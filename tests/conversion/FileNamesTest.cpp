@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,9 @@ std::vector<ShortcutNameCase> ShortcutNameCases() {
       {"a long Shift-JIS duplicate is cut between characters", Described(Repeat(kHyou, 300), 2),
        {Repeat(kHyou, 251) + ".lnk", Repeat(kHyou, 247) + " (2).lnk"}},
       {"a number of two digits takes one more unit", Described(longName, 10), tenLong},
+      {"full-width letters that differ only in case",
+       {Item("\x82\x81", "", "C:\\a.exe"), Item("\x82\x60", "", "C:\\b.exe")},  // ａ and Ａ
+       {"\x82\x81.lnk", "\x82\x60 (2).lnk"}},
   };
 }
 
@@ -314,6 +318,80 @@ TEST(ShortcutNames, EachFolderNumbersItsOwnAsWindowsTellsFoldersApart) {
   EXPECT_EQ(names.NameFor(editor), "Editor (2).lnk");
   names.EnterFolder("Games");
   EXPECT_EQ(names.NameFor(editor), "Editor (2).lnk");
+}
+
+// ---- The same names with Shift-JIS handed in, as a run hands its code page ----
+//
+// A run answered "Yes" on a system whose code page is another gets these
+// names, the same as a Japanese system's. The Windows tests run them once
+// more in the C.UTF-8 locale, where the system's code page is 1252.
+
+class ShiftJisBaseNames : public BaseNames {};
+
+TEST_P(ShiftJisBaseNames, ByPreference) {
+  const BaseNameCase& c = GetParam();
+  EXPECT_EQ(ChooseBaseName(c.item.Record(), TNamePreference::DescriptionFirst, platform::kShiftJis),
+            c.descriptionFirst);
+  EXPECT_EQ(ChooseBaseName(c.item.Record(), TNamePreference::NameFirst, platform::kShiftJis), c.nameFirst);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShiftJis, ShiftJisBaseNames, testing::ValuesIn(BaseNameCases()), testsupport::LabelName());
+
+class ShiftJisSafeNames : public SafeNames {};
+
+TEST_P(ShiftJisSafeNames, AsFolderAndAsBaseName) {
+  const NameCase& c = GetParam();
+  constexpr unsigned kCodePage = platform::kShiftJis;
+  EXPECT_EQ(SafeFolderName(c.name, kCodePage), c.folder);
+  EXPECT_EQ(SafeBaseName(c.name, kMaxNameUnits - 4, kCodePage), c.base);
+  EXPECT_LE(platform::TextToUtf16(kCodePage, SafeFolderName(c.name, kCodePage)).size(), kMaxNameUnits);
+  EXPECT_LE(platform::TextToUtf16(kCodePage, SafeBaseName(c.name, kMaxNameUnits - 4, kCodePage)).size(),
+            kMaxNameUnits - 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShiftJis, ShiftJisSafeNames, testing::ValuesIn(NameCases()), testsupport::LabelName());
+
+class ShiftJisShortcutNames : public ShortcutNames {};
+
+TEST_P(ShiftJisShortcutNames, AreWholeSafeAndOfTheirOwn) {
+  const ShortcutNameCase& c = GetParam();
+  for (const auto preference : {TNamePreference::DescriptionFirst, TNamePreference::NameFirst}) {
+    const bool nameFirst = preference == TNamePreference::NameFirst;
+    SCOPED_TRACE(nameFirst ? "name first" : "description first");
+    const std::vector<std::string>& expected = nameFirst && !c.nameFirst.empty() ? c.nameFirst : c.descriptionFirst;
+    ASSERT_EQ(expected.size(), c.items.size());
+    TShortcutNames names(preference, platform::kShiftJis);
+    names.EnterFolder("g");
+    for (std::size_t i = 0; i < c.items.size(); ++i) {
+      const std::string name = names.NameFor(c.items[i].Record());
+      EXPECT_EQ(name, expected[i]) << "item " << i;
+      EXPECT_LE(platform::TextToUtf16(platform::kShiftJis, name).size(), kMaxNameUnits) << "item " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShiftJis, ShiftJisShortcutNames, testing::ValuesIn(ShortcutNameCases()),
+                         testsupport::LabelName());
+
+// The 0x5C second bytes of a path: split by Shift-JIS, "表" stays whole (by
+// code page 1252 the "\" in it would be the last separator).
+TEST(ShiftJisPathParts, KeepTheSecondBytes) {
+  constexpr unsigned kCodePage = platform::kShiftJis;
+  const std::string path = "C:\\" + kTool + "\\" + kSo + kHyou + ".exe";
+  EXPECT_EQ(FileNamePart(path, kCodePage), kSo + kHyou + ".exe");
+  EXPECT_EQ(WithoutExtension(FileNamePart(path, kCodePage)), kSo + kHyou);
+  EXPECT_EQ(FileNamePart(kHyou, kCodePage), kHyou);
+  EXPECT_EQ(FileNamePart("D:" + kNou, kCodePage), kNou);
+  EXPECT_EQ(SafeFolderName(kHyou + "\\" + kSo, kCodePage), kHyou + "_" + kSo);
+}
+
+// Where the Windows tests run the tables above in another locale, that
+// locale's code page is the one they are meant to run beside.
+TEST(ShiftJisPathParts, RunOnTheSystemCodePageTheTestWasStartedFor) {
+  const char* expected = std::getenv("QAV2LNK_EXPECTED_ANSI_CODE_PAGE");
+  if (expected == nullptr || *expected == '\0') GTEST_SKIP() << "run in the tests' own locale";
+  EXPECT_EQ(platform::AnsiCodePage(), static_cast<unsigned>(std::stoul(expected)));
+  EXPECT_NE(platform::AnsiCodePage(), platform::kShiftJis);
 }
 
 }  // namespace

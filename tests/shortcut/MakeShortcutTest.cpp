@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(MakeShortcut, FailingCall, testing::ValuesIn(kCallOrder
 
 TEST(MakeShortcut, RaisesCreationFailures) {
   int calls = 0;
-  const ShellLinkFactory comFailure = [&calls]() -> std::unique_ptr<platform::ShellLink> {
+  const ShellLinkFactory comFailure = [&calls](unsigned) -> std::unique_ptr<platform::ShellLink> {
     ++calls;
     throw errors::ComError(static_cast<long>(0x80040154u), u"Class not registered");
   };
@@ -156,7 +156,7 @@ TEST(MakeShortcut, RaisesCreationFailures) {
   }
   EXPECT_EQ(calls, 1);
 
-  const ShellLinkFactory noInterface = []() -> std::unique_ptr<platform::ShellLink> {
+  const ShellLinkFactory noInterface = [](unsigned) -> std::unique_ptr<platform::ShellLink> {
     throw errors::InterfaceNotSupportedError();
   };
   try {

@@ -11,6 +11,7 @@ namespace {
 
 class SerializingLink final : public platform::ShellLink {
  public:
+  explicit SerializingLink(unsigned codePage) : codePage_(codePage) {}
   void SetArguments(const char* arguments) override { properties_.Arguments = arguments; }
   void SetPath(const char* path) override { properties_.Path = path; }
   void SetWorkingDirectory(const char* folder) override { properties_.WorkingDirectory = folder; }
@@ -20,18 +21,24 @@ class SerializingLink final : public platform::ShellLink {
     properties_.IconIndex = iconIndex;
   }
   bool Save(const std::u16string& path) override {
-    testsupport::WriteFileBytes(path,
-                                linkfile::SerializeShellLink(properties_, {platform::AnsiToUtf16, platform::IsLeadByte}));
+    const unsigned codePage = codePage_;
+    testsupport::WriteFileBytes(
+        path, linkfile::SerializeShellLink(
+                  properties_, {[codePage](std::string_view text) { return platform::TextToUtf16(codePage, text); },
+                                [codePage](unsigned char byte) { return platform::IsLeadByteIn(codePage, byte); }}));
     return true;
   }
 
  private:
+  unsigned codePage_;
   linkfile::ShellLinkProperties properties_;
 };
 
 }  // namespace
 
-std::unique_ptr<platform::ShellLink> CreateSerializingLink() { return std::make_unique<SerializingLink>(); }
+std::unique_ptr<platform::ShellLink> CreateSerializingLink(unsigned codePage) {
+  return std::make_unique<SerializingLink>(codePage);
+}
 
 const std::vector<RoundTripCase>& RoundTripCases() {
   // ツール = 83 63 81 5B 83 8B, 表 = 95 5C, ソ = 83 5C: second bytes 0x5C among them.

@@ -60,7 +60,8 @@ const std::vector<RoundTripCase>& RoundTripCases();
 void WriteCase(const ShellLinkFactory& factory, const RoundTripCase& c, const std::u16string& folder,
                const std::string& name);
 
-// Link objects that keep their properties and save the serialiser's bytes.
-std::unique_ptr<platform::ShellLink> CreateSerializingLink();
+// Link objects that keep their properties and save the serialiser's bytes,
+// reading the texts by `codePage`.
+std::unique_ptr<platform::ShellLink> CreateSerializingLink(unsigned codePage);
 
 }  // namespace shortcuttest

@@ -47,8 +47,12 @@ void RecordingShellLink::Record(const std::string& name, const std::string& valu
   if (name == recording_.failingCall) throw std::runtime_error("failed: " + name);
 }
 
-std::function<std::unique_ptr<platform::ShellLink>()> RecordingShellLinks(ShellLinkRecording& recording) {
-  return [&recording] { return std::make_unique<RecordingShellLink>(recording); };
+std::function<std::unique_ptr<platform::ShellLink>(unsigned codePage)> RecordingShellLinks(
+    ShellLinkRecording& recording) {
+  return [&recording](unsigned codePage) {
+    recording.codePages.push_back(codePage);
+    return std::make_unique<RecordingShellLink>(recording);
+  };
 }
 
 }  // namespace testsupport

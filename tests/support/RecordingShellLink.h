@@ -32,6 +32,7 @@ struct ShellLinkRecording {
   std::vector<SavedLink> saved;    // the shortcuts whose save succeeded, in order
   std::u16string savedPath;        // the path of the last save asked for
   int created = 0;
+  std::vector<unsigned> codePages;  // the code page each object was made for, in order
   int destroyed = 0;
   std::string failingCall;  // the call, by name, that throws std::runtime_error
   bool saveSucceeds = true;
@@ -58,7 +59,9 @@ class RecordingShellLink final : public platform::ShellLink {
   SavedLink link_;
 };
 
-// A factory of recording objects that all record into `recording`.
-std::function<std::unique_ptr<platform::ShellLink>()> RecordingShellLinks(ShellLinkRecording& recording);
+// A factory of recording objects that all record into `recording`, taking the
+// code page each is made for as the platform's factory does.
+std::function<std::unique_ptr<platform::ShellLink>(unsigned codePage)> RecordingShellLinks(
+    ShellLinkRecording& recording);
 
 }  // namespace testsupport

@@ -166,13 +166,17 @@ class MainWindow : public testing::Test {
   // A warning (the box `waitForWarning` finds) comes before the dialog and,
   // once for all of them, before the runs of `droppedCount` dropped lists,
   // the first of them `secondList`; each answered OK, the runs follow.
+  // `answer`: the button that lets the runs go on (OK, or Yes for the code-page question).
   void ExpectRunsAfterOk(const std::function<HWND()>& waitForWarning, const std::string& secondList,
-                         int droppedCount) {
+                         int droppedCount, int answer = IDOK) {
+    auto press = [answer](HWND box) {
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, answer)));
+    };
     const std::string list = WriteList(TwoGroupList());
     PostMessageW(button1_, BM_CLICK, 0, 0);
     HWND box = waitForWarning();
     ASSERT_NE(box, nullptr) << "no warning";
-    PressOk(box);
+    press(box);
     const HWND dialog = WaitForDialog(IsFileDialog);
     ASSERT_NE(dialog, nullptr) << "no file dialog after OK";
     ConfirmFileDialog(dialog, Wide(list));
@@ -185,7 +189,7 @@ class MainWindow : public testing::Test {
     box = waitForWarning();
     ASSERT_NE(box, nullptr) << "no warning before the dropped lists' runs";
     EXPECT_FALSE(Exists(Output("Tools"))) << "the runs wait for the answer";
-    PressOk(box);
+    press(box);
     ASSERT_TRUE(WaitUntil([&] { return Exists(Output("Tools\\Paint.lnk")) && IsIdle(*product_, form_); }, 60s))
         << "one warning for all the dropped lists";
   }
@@ -864,20 +868,21 @@ class MainWindowInALocale : public MainWindow {
  protected:
   const wchar_t* UnixLocale() const override { return L"C.UTF-8"; }
 
-  // The code-page warning, checked; null when none shows.
+  // The code-page question, checked; null when none shows.
   HWND WaitForCodePageWarning() {
     const HWND box = WaitForMessageBox();
     if (box == nullptr) return nullptr;
     const MessageBoxContent shown = ReadMessageBox(box);
     EXPECT_EQ(shown.Title, L"qav2lnk");
     EXPECT_EQ(shown.Text, L"この Windows の、Unicode 対応ではないプログラム用のコード ページは 1252 で、"
-                          L"日本語 (932) ではありません。\n"
-                          L"このままでは、リストの日本語の名前、リンク先、引数が文字化けします。\n\n"
-                          L"コントロール パネルの「地域」の「管理」タブで「システム ロケールの変更」を押し、"
-                          L"「Unicode 対応ではないプログラムの言語」を日本語にして、"
-                          L"「ベータ: ワールドワイド言語サポートで Unicode UTF-8 を使用」をオフにしてから、"
-                          L"Windows を再起動してください。\n\nこのまま続けますか？");
-    EXPECT_NE(GetDlgItem(box, IDCANCEL), nullptr) << "OK and Cancel";
+                          L"日本語 (932) ではありません。\n\n"
+                          L"リストの名前、リンク先、引数などを日本語 (シフト JIS) として読みますか？\n\n"
+                          L"「はい」: 日本語として読みます。ランチャーを日本語の Windows で使っていたなら、こちらです。\n"
+                          L"「いいえ」: この Windows のコード ページ (1252) で読みます。"
+                          L"ランチャーをこの Windows で使っていたときだけ選んでください。\n"
+                          L"「キャンセル」: 何も作りません。");
+    EXPECT_NE(GetDlgItem(box, IDYES), nullptr) << "Yes, No and Cancel";
+    EXPECT_NE(GetDlgItem(box, IDCANCEL), nullptr) << "Yes, No and Cancel";
     return box;
   }
 };
@@ -895,7 +900,7 @@ class MainWindowCodePage : public MainWindowInALocale, public testing::WithParam
   const wchar_t* UnixLocale() const override { return GetParam().locale; }
 };
 
-TEST_P(MainWindowCodePage, WarnsBeforeTheDialogUnlessShiftJisAndCancelWritesNothing) {
+TEST_P(MainWindowCodePage, AsksBeforeTheDialogUnlessShiftJisAndCancelWritesNothing) {
   WriteList(TwoGroupList());
   PostMessageW(button1_, BM_CLICK, 0, 0);
   if (!GetParam().warns) {
@@ -905,8 +910,8 @@ TEST_P(MainWindowCodePage, WarnsBeforeTheDialogUnlessShiftJisAndCancelWritesNoth
     CancelDialog(dialog);
   } else {
     const HWND box = WaitForCodePageWarning();
-    ASSERT_NE(box, nullptr) << "no warning";
-    EXPECT_FALSE(IsFileDialog(box)) << "the warning comes before the file dialog";
+    ASSERT_NE(box, nullptr) << "no question";
+    EXPECT_FALSE(IsFileDialog(box)) << "the question comes before the file dialog";
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDCANCEL)));
   }
   WaitForIdle();
@@ -918,8 +923,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, MainWindowCodePage,
                                          LocaleCase{"ja JP UTF-8 gives 932", L"ja_JP.UTF-8", false}),
                          testsupport::LabelName());
 
-TEST_F(MainWindowInALocale, GoesOnAfterOkFromTheButtonAndFromADrop) {
-  ExpectRunsAfterOk([this] { return WaitForCodePageWarning(); }, SecondList(), 2);
+TEST_F(MainWindowInALocale, GoesOnAfterYesFromTheButtonAndFromADrop) {
+  ExpectRunsAfterOk([this] { return WaitForCodePageWarning(); }, SecondList(), 2, IDYES);
 }
 
 // ---- Stopping a run, and what an ended run leaves ----

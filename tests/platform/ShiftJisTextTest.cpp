@@ -1,0 +1,78 @@
+// Texts read as Shift-JIS whatever the system's code page, as a run answered
+// "Yes" on a system of another code page reads them. The Windows tests run
+// these once more in the C.UTF-8 locale, where the system's code page is 1252.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/Platform.h"
+#include "tests/support/LinkFileReader.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+constexpr unsigned kShiftJis = platform::kShiftJis;
+
+TEST(ShiftJisText, ReadByWindowsTable) {
+  struct Case {
+    const char* bytes;
+    std::u16string wide;
+  } cases[] = {
+      {"C:\\Tools\\calc.exe", u"C:\\Tools\\calc.exe"},
+      {"\x95\x5C\x8E\xA6", u"表示"},            // second byte 0x5C
+      {"\x83\x5C\x83\x74\x83\x67", u"ソフト"},  // second byte 0x5C
+      {"\x81\x60", u"\uFF5E"},                   // CP932's wave dash
+      {"\x87\x40", u"\u2460"},                   // NEC extension: circled one
+      {"\xB1\xB2", u"\uFF71\uFF72"},             // half-width katakana
+      // A pair without a character, and a lone lead byte: one "・" each.
+      {"\x85\x40" "a", u"\u30FBa"},
+      {"a\x95", u"a\u30FB"},
+      {"", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(platform::TextToUtf16(kShiftJis, c.bytes), c.wide);
+  }
+  EXPECT_TRUE(platform::IsLeadByteIn(kShiftJis, 0x95));
+  EXPECT_TRUE(platform::IsLeadByteIn(kShiftJis, 0x81));
+  EXPECT_TRUE(platform::IsLeadByteIn(kShiftJis, 0xFC));
+  EXPECT_FALSE(platform::IsLeadByteIn(kShiftJis, 0x5C));
+  EXPECT_FALSE(platform::IsLeadByteIn(kShiftJis, 0xA1));  // half-width katakana stands alone
+  EXPECT_FALSE(platform::IsLeadByteIn(kShiftJis, 'A'));
+}
+
+// A shell link object made for Shift-JIS stores the texts as the Japanese
+// characters they are: on a system of another code page the shell's object
+// is given them in UTF-16.
+TEST(ShiftJisText, ShellLinkObjectStoresTheJapaneseTexts) {
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.Path() + u"\\表.lnk";
+  {
+    const auto link = platform::CreateShellLink(kShiftJis);
+    link->SetArguments("/\x8A\x4A\x82\xAD \x95\x5C.txt");           // /開く 表.txt
+    link->SetPath("C:\\\x83\x63\x81\x5B\x83\x8B\\\x95\x5C.exe");     // C:\ツール\表.exe
+    link->SetWorkingDirectory("C:\\\x8D\xEC\x8B\xC6\\\x83\x5C");     // C:\作業\ソ
+    link->SetIconLocation("C:\\\x83\x41\x83\x43\x83\x52\x83\x93\\\x95\x5C.ico", 3);  // C:\アイコン\表.ico
+    ASSERT_TRUE(link->Save(path));
+  }
+  const auto file = testsupport::ParseLinkFile(testsupport::ReadFileBytes(path));
+  ASSERT_TRUE(file.arguments.has_value());
+  EXPECT_EQ(testsupport::WithoutTrailingNul(file.arguments->value), u"/開く 表.txt");
+  ASSERT_TRUE(file.workingDir.has_value());
+  EXPECT_EQ(testsupport::WithoutTrailingNul(file.workingDir->value), u"C:\\作業\\ソ");
+  ASSERT_TRUE(file.iconLocation.has_value());
+  EXPECT_EQ(testsupport::WithoutTrailingNul(file.iconLocation->value), u"C:\\アイコン\\表.ico");
+  EXPECT_EQ(file.iconIndex, 3);
+}
+
+// Where the Windows tests run these in another locale, that locale's code
+// page is the one they are meant to run beside.
+TEST(ShiftJisText, RunOnTheSystemCodePageTheTestWasStartedFor) {
+  const char* expected = std::getenv("QAV2LNK_EXPECTED_ANSI_CODE_PAGE");
+  if (expected == nullptr || *expected == '\0') GTEST_SKIP() << "run in the tests' own locale";
+  EXPECT_EQ(platform::AnsiCodePage(), static_cast<unsigned>(std::stoul(expected)));
+  EXPECT_NE(platform::AnsiCodePage(), kShiftJis);
+}
+
+}  // namespace
