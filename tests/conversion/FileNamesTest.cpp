@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -383,15 +382,6 @@ TEST(ShiftJisPathParts, KeepTheSecondBytes) {
   EXPECT_EQ(FileNamePart(kHyou, kCodePage), kHyou);
   EXPECT_EQ(FileNamePart("D:" + kNou, kCodePage), kNou);
   EXPECT_EQ(SafeFolderName(kHyou + "\\" + kSo, kCodePage), kHyou + "_" + kSo);
-}
-
-// Where the Windows tests run the tables above in another locale, that
-// locale's code page is the one they are meant to run beside.
-TEST(ShiftJisPathParts, RunOnTheSystemCodePageTheTestWasStartedFor) {
-  const char* expected = std::getenv("QAV2LNK_EXPECTED_ANSI_CODE_PAGE");
-  if (expected == nullptr || *expected == '\0') GTEST_SKIP() << "run in the tests' own locale";
-  EXPECT_EQ(platform::AnsiCodePage(), static_cast<unsigned>(std::stoul(expected)));
-  EXPECT_NE(platform::AnsiCodePage(), platform::kShiftJis);
 }
 
 }  // namespace

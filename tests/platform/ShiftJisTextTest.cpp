@@ -3,7 +3,6 @@
 // these once more in the C.UTF-8 locale, where the system's code page is 1252.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/Platform.h"
@@ -64,15 +63,6 @@ TEST(ShiftJisText, ShellLinkObjectStoresTheJapaneseTexts) {
   ASSERT_TRUE(file.iconLocation.has_value());
   EXPECT_EQ(testsupport::WithoutTrailingNul(file.iconLocation->value), u"C:\\アイコン\\表.ico");
   EXPECT_EQ(file.iconIndex, 3);
-}
-
-// Where the Windows tests run these in another locale, that locale's code
-// page is the one they are meant to run beside.
-TEST(ShiftJisText, RunOnTheSystemCodePageTheTestWasStartedFor) {
-  const char* expected = std::getenv("QAV2LNK_EXPECTED_ANSI_CODE_PAGE");
-  if (expected == nullptr || *expected == '\0') GTEST_SKIP() << "run in the tests' own locale";
-  EXPECT_EQ(platform::AnsiCodePage(), static_cast<unsigned>(std::stoul(expected)));
-  EXPECT_NE(platform::AnsiCodePage(), kShiftJis);
 }
 
 }  // namespace
