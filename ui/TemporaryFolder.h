@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace toolkit {
+namespace ui {
 
 // `path` made absolute as the system does it (GetFullPathNameW), against the
 // current folder for a relative one; as given where the system cannot.
@@ -30,4 +30,4 @@ bool IsInTemporaryFolder(const std::wstring& path);
 // in "C:\Temp").
 bool IsInFolder(std::wstring_view path, std::wstring_view folder);
 
-}  // namespace toolkit
+}  // namespace ui
