@@ -1,7 +1,6 @@
 // The program's entry: the main thread's COM apartment, the main window, the
-// message loop. Paths on the command line (what Explorer
-// passes for files dropped onto the program's icon or sent to it) are lists
-// to convert once the window is up.
+// message loop. Paths on the command line (what Explorer passes for files
+// dropped onto the program's icon) are lists to convert once the window is up.
 
 #include <windows.h>
 #include <shellapi.h>

@@ -150,8 +150,8 @@ int TForm::Ask(const std::wstring& text, UINT flags) noexcept {
   return GoesOn() ? answer : 0;
 }
 
-// Only when something was posted: looking for it would answer what other
-// programs sent meanwhile, and until its next step the program answers none.
+// Looked for only when something was posted: PeekMessage would also answer
+// what other programs sent, and between two steps the program answers none.
 bool TForm::GoesOn() noexcept {
   MSG quit;
   if ((HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) != 0 &&

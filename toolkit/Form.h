@@ -64,8 +64,7 @@ class TForm {
   // Posted by Show, so that OnShown runs after the first painting.
   static constexpr UINT kShownMessage = WM_APP + 1;
   void Show();
-  // Shows the form and dispatches messages, with a dialog's keyboard
-  // navigation, until a quit.
+  // Shows the form and dispatches messages (keyboard as in a dialog) until a quit.
   void Run();
 
   // Entries into the program, each through the gate: a click on a control
@@ -74,19 +73,20 @@ class TForm {
   std::function<void(const std::vector<std::wstring>&)> OnDrop;
   std::function<void()> OnShown;
 
-  // The gate. While anything runs, or once a close or quit is pending, a
-  // handler is refused (false), not queued; a refused start is tried again
-  // after the handler. An exception that leaves the handler is shown
-  // (ShowError; TRunStopped without a word). Afterwards a pending close
-  // closes the form and a pending quit is posted again.
+  // The gate: while anything runs or a close or quit is pending, a handler
+  // is refused (false), not queued; a refused start is tried again later.
+  // An exception that leaves it is shown (TRunStopped without a word); then
+  // a pending close closes the form, a pending quit is posted again.
   bool RunHandler(const std::function<void()>& handler) noexcept;
 
   // A box titled as the program: the button pressed, or 0 when a close or
-  // quit came while it was open. A modal loop ends on a quit and posts it
-  // again, its answer then meaning nothing: the quit is kept for after the
-  // handler. (After the file dialog the run's first look takes it.)
+  // quit came while it was open.
   int Ask(const std::wstring& text, UINT flags) noexcept;
   bool Confirm(const std::wstring& question) noexcept { return Ask(question, MB_OKCANCEL | MB_ICONWARNING) == IDOK; }
+  // After every modal step (a box, the file dialog): a modal loop ends on a
+  // quit and posts it again, its answer then meaning nothing. The quit is
+  // kept for after the handler. Whether the handler may take its next step.
+  bool GoesOn() noexcept;
 
   // Shows the exception in flight (inside a catch block). Never throws.
   virtual void ShowError() noexcept = 0;
@@ -96,7 +96,6 @@ class TForm {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   int Scaled(int designPixels) const noexcept { return MulDiv(designPixels, dpi_, 96); }
-  bool GoesOn() noexcept;
   void KeepQuit(WPARAM exitCode) noexcept;
   void Settle() noexcept;
   void FocusControl() noexcept;

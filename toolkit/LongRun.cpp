@@ -70,7 +70,7 @@ TLongRun::TLongRun(TForm& form, TClock clock) : form_(form), clock_(std::move(cl
   taskbar_ = TTaskbarProgress(window);
   UpdateWindow(window);
   ProcessPendingMessages();
-  if (form.pending_ != TPending::Nothing) {
+  if (Closing()) {
     End();
     throw TRunStopped{};
   }

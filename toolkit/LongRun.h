@@ -16,9 +16,8 @@
 
 namespace toolkit {
 
-// The progress bar in a window's taskbar button. Where the system has no
-// ITaskbarList3 or the shell refuses it, the owner is empty and does nothing:
-// a courtesy, never a reason for a run to fail. Needs COM on this thread.
+// The progress bar in a window's taskbar button; empty, doing nothing, where
+// the shell has none or refuses it: never a reason for a run to fail.
 class TTaskbarProgress {
  public:
   TTaskbarProgress() noexcept = default;
@@ -44,11 +43,11 @@ class TLongRun {
   static constexpr ULONGLONG kProgressIntervalMs = 200;
   using TClock = std::function<ULONGLONG()>;  // milliseconds
 
-  // Starts the run: the focus leaves the controls for the form (so that
-  // Alt+F4 keeps working), they are disabled, the hourglass shows, the form
-  // repaints (a dialog just closed leaves holes) and the waiting messages
-  // are taken. With a close or quit known then, or before, it throws
-  // TRunStopped, and the form is as it was.
+  // Starts the run: the focus goes to the form (Alt+F4 keeps working), the
+  // controls are disabled, the hourglass shows, the form repaints (a dialog
+  // just closed leaves holes) and takes the waiting messages. With a close or
+  // quit known before, or a close among them, it throws TRunStopped, the
+  // form as it was.
   explicit TLongRun(TForm& form, TClock clock = GetTickCount64);
   // Caption, taskbar, controls, focus and cursor as before the run.
   ~TLongRun() { End(); }

@@ -80,7 +80,7 @@ TNamePreference TForm1::NamePreference() const noexcept {
 void TForm1::Button1Click() {
   const TNamePreference preference = NamePreference();
   if (!ConfirmOutputFolder() || !ConfirmCodePage()) return;
-  if (!dlgOpen.Execute(Handle())) return;
+  if (!dlgOpen.Execute(Handle()) || !GoesOn()) return;
   Convert(dlgOpen.FileName(), preference);
 }
 

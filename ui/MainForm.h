@@ -29,22 +29,19 @@ class TForm1 : public toolkit::TForm {
   // Asks for a list file and converts it; errors reach the form's gate.
   void Button1Click();
 
-  // Converts each of `listPaths` in turn, each a run of its own, all with the
-  // choice as it was when they came, as if each had been chosen in the dialog
-  // (which then offers the last one): a run that ends with an error shows it,
-  // and the next one follows, unless a close or a quit came meanwhile. For
-  // files dropped onto the window and those on the command line.
+  // Converts each of `listPaths` (a drop, the command line) in a run of its
+  // own, all by the choice made before they came, each as if chosen in the
+  // dialog; after a run's error the next follows, unless a close or quit came.
   void ConvertFiles(const std::vector<std::wstring>& listPaths);
 
-  // Lists to convert once the window is shown and has painted (the command
-  // line: what Explorer passes for files dropped onto the program's icon).
+  // Lists to convert once the window has painted (the command line's).
   void ConvertOnShow(std::vector<std::wstring> listPaths);
 
   void ShowError() noexcept override;
 
  private:
-  // True when runs may write beside the program: always, but for a program
-  // in the temporary folder, where the user is warned first and may decline.
+  // Whether runs may write beside the program: in the temporary folder only
+  // when the user, warned, says so.
   bool ConfirmOutputFolder();
   // True when runs may read the list's texts in the system's code page:
   // always on Shift-JIS (932); elsewhere the user is warned that the names

@@ -98,7 +98,7 @@ class FormGate : public testing::TestWithParam<GateCase> {
       ~Leave() { --depth; }
     } leave{depth_};
     if (!form_.Confirm(L"warning")) return;
-    if (!dialog_.Execute(form_.Handle())) return;
+    if (!dialog_.Execute(form_.Handle()) || !form_.GoesOn()) return;
     try {
       toolkit::TLongRun run(form_);
       ++runs_;

@@ -250,11 +250,13 @@ INSTANTIATE_TEST_SUITE_P(
                     CloseCase{"session ends", [](HWND form) { SendMessageW(form, WM_ENDSESSION, TRUE, 0); }}),
     testsupport::LabelName());
 
-// A quit already in the queue as a run starts: the run does not start.
-TEST_F(LongRun, AQuitQueuedAsTheRunStartsStopsItBeforeItsFirstStep) {
+// A quit that ended a box (its loop posts it again, and the box returns as
+// if answered) is kept: the answer counts as a refusal, and no run starts.
+TEST_F(LongRun, AQuitThatEndedABoxStopsTheNextRunBeforeItsFirstStep) {
   int steps = 0;
   form_.RunHandler([&] {
     PostQuitMessage(5);
+    EXPECT_FALSE(form_.Confirm(L"ended by the quit"));
     TLongRun run(form_, Clock());
     ++steps;
   });
