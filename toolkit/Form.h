@@ -56,8 +56,9 @@ class TForm {
   // The close comes from the end of the session: no time is left for a box.
   bool SessionEnding() const noexcept { return pending_ == TPending::SessionEnd; }
 
-  // A control of the system's `className` in `parent`, with the form's font;
-  // creation order is tab order. Throws errors::WindowCreationError.
+  // A control of the system's `className` in `parent` (the form when null),
+  // with the form's font; creation order is tab order. Throws
+  // errors::WindowCreationError.
   HWND AddControl(int id, HWND parent, const wchar_t* className, const wchar_t* caption, DWORD style,
                   DWORD extendedStyle, TBounds bounds);
 
