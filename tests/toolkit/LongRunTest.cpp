@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -20,6 +22,17 @@
 #include "ui/MainForm.h"
 #include "ui/Resources.h"
 #include "tests/support/CaseNames.h"
+
+// When set to n, the n-th allocation of C++ from then on fails, as when
+// memory runs out (for the whole test program: 0 outside the one test). The
+// runtime's operator delete frees with free(), as its new takes malloc().
+static std::atomic<int> allocationsUntilFailure{0};
+
+void* operator new(std::size_t size) {
+  if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) throw std::bad_alloc();
+  if (void* memory = std::malloc(size != 0 ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
 
 namespace {
 
@@ -92,6 +105,32 @@ TEST_F(LongRun, EndedByAnExceptionRestoresTheForm) {
   } catch (const std::runtime_error&) {
   }
   EXPECT_EQ(CaptionOf(form_.Handle()), kCaption);
+  ExpectControlsEnabled(true);
+}
+
+// Memory that runs out at any allocation of the run's start leaves the form
+// as it was: controls enabled, nothing running, the cursor as before.
+TEST_F(LongRun, AStartThatRunsOutOfMemoryLeavesTheFormAsItWas) {
+  const HCURSOR cursor = GetCursor();
+  bool started = false;
+  int failed = 0;
+  for (int failing = 1; !started && failing < 100; ++failing) {
+    SCOPED_TRACE(failing);
+    try {
+      allocationsUntilFailure = failing;
+      const TLongRun run(form_, Clock());
+      allocationsUntilFailure = 0;
+      started = true;
+    } catch (const std::bad_alloc&) {
+      allocationsUntilFailure = 0;
+      ++failed;
+      ExpectControlsEnabled(true);
+      EXPECT_EQ(form_.Running(), toolkit::TRunning::Nothing);
+      EXPECT_EQ(GetCursor(), cursor);
+    }
+  }
+  EXPECT_TRUE(started);
+  EXPECT_GE(failed, 2) << "the caption and the list of controls";
   ExpectControlsEnabled(true);
 }
 
