@@ -1,7 +1,6 @@
-// The program's entry: the application (with the main thread's COM apartment),
-// the main window, the message loop. Paths on the command line (what Explorer
-// passes for files dropped onto the program's icon or sent to it) are lists
-// to convert once the window is up.
+// The program's entry: the main thread's COM apartment, the main window, the
+// message loop. Paths on the command line (what Explorer passes for files
+// dropped onto the program's icon) are lists to convert once the window is up.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -9,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/Application.h"
-#include "toolkit/TemporaryFolder.h"
+#include "toolkit/Handles.h"
+#include "ui/ErrorText.h"
 #include "ui/MainForm.h"
-#include "ui/Resources.h"
+#include "ui/TemporaryFolder.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ std::vector<std::wstring> ListPathsOnTheCommandLine() {
   if (arguments == nullptr) return paths;
   for (int i = 1; i < count; ++i) {
     // A path the system cannot make full goes as it is, to fail in the run's open.
-    std::wstring full = toolkit::FullPath(arguments[i]);
+    std::wstring full = ui::FullPath(arguments[i]);
     if (!full.empty()) paths.push_back(std::move(full));
   }
   LocalFree(arguments);
@@ -36,16 +35,19 @@ std::vector<std::wstring> ListPathsOnTheCommandLine() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int /*show*/) {
-  // The apartment is the application's first member and its last to go:
-  // CoUninitialize runs after every window and COM object is gone.
-  toolkit::TApplication application(instance, IDI_MAINICON);
+  // First in, last out: CoUninitialize runs after every window and COM object is gone.
+  const toolkit::TComApartment apartment;
   try {
-    TForm1 form1(application);
+    TForm1 form1(instance);
     form1.ConvertOnShow(ListPathsOnTheCommandLine());
-    application.Run(form1);
+    form1.Run();
   } catch (...) {
     // Creating the window failed: nothing to run, but say why.
-    application.HandleException();
+    try {
+      MessageBoxW(nullptr, ui::WithFullStop(ui::CurrentExceptionMessage()).c_str(), ui::ProgramTitle().c_str(),
+                  MB_OK | MB_ICONSTOP);
+    } catch (...) {
+    }
     return 1;
   }
   return 0;

@@ -20,7 +20,7 @@
 #include "conversion/ConvertList.h"
 #include "platform/Platform.h"
 #include "text/Wide.h"
-#include "toolkit/Application.h"
+#include "toolkit/Handles.h"
 #include "toolkit/LongRun.h"
 #include "ui/MainForm.h"
 
@@ -47,8 +47,8 @@ std::u16string ProgramPath(const fs::path& path) {
 }  // namespace
 
 int main() {
-  toolkit::TApplication application(GetModuleHandleW(nullptr), 0);
-  TForm1 form(application);
+  const toolkit::TComApartment apartment;
+  TForm1 form(GetModuleHandleW(nullptr));
   form.Show();
 
   const fs::path work = fs::temp_directory_path() / ("qav2lnk-progress-bench-" + std::to_string(GetCurrentProcessId()));

@@ -2,12 +2,9 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-#include <string>
 #include <utility>
 
 #include "errors/Error.h"
-#include "toolkit/Application.h"
 #include "winapi/SystemText.h"
 
 namespace toolkit {
@@ -19,18 +16,6 @@ namespace {
   throw errors::WindowCreationError(winapi::SystemText(GetLastError()));
 }
 
-void RegisterFormClass(HINSTANCE instance, const wchar_t* className, WNDPROC windowProc) {
-  WNDCLASSEXW windowClass{};
-  if (GetClassInfoExW(instance, className, &windowClass)) return;
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = windowProc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-  windowClass.lpszClassName = className;
-  if (RegisterClassExW(&windowClass) == 0) ThrowWindowCreationError();
-}
-
 int SystemDpi() noexcept {
   const HDC screen = GetDC(nullptr);
   if (screen == nullptr) return 96;
@@ -39,11 +24,10 @@ int SystemDpi() noexcept {
   return dpi > 0 ? dpi : 96;
 }
 
-HFONT CreateDesignFont(const TFont& font, int height) {
-  // A negative height asks for the character height, not the cell height.
-  return CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, font.Charset,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                     font.Face.c_str());
+HICON LoadIconOfSize(HINSTANCE instance, int id, int widthMetric, int heightMetric) {
+  if (id == 0) return nullptr;
+  return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, GetSystemMetrics(widthMetric),
+                                       GetSystemMetrics(heightMetric), 0));
 }
 
 std::vector<std::wstring> DroppedPaths(HDROP drop) {
@@ -57,111 +41,142 @@ std::vector<std::wstring> DroppedPaths(HDROP drop) {
   return paths;
 }
 
-}  // namespace
-
-TForm::TForm(TApplication& application, const TFormDesign& design)
-    : application_(application),
-      dpi_(SystemDpi()),
-      font_(CreateDesignFont(design.Font, Scaled(design.Font.Height))) {
-  RegisterFormClass(application.Instance(), design.ClassName, &TForm::WindowProc);
-  // WM_NCCREATE stores `this` on the window; window_ is set from there too, so
-  // messages sent during creation already find their form.
-  if (CreateWindowExW(0, design.ClassName, design.Caption.c_str(), WS_OVERLAPPEDWINDOW, design.Bounds.Left,
-                      design.Bounds.Top, Scaled(design.Bounds.Width), Scaled(design.Bounds.Height), nullptr,
-                      nullptr, application.Instance(), this) == nullptr) {
-    ThrowWindowCreationError();
+// A control that takes no input (disabled, or its form is, under a box or a
+// run) takes no BM_CLICK or BM_SETCHECK from other programs either.
+LRESULT CALLBACK ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  if ((message == BM_CLICK || message == BM_SETCHECK) &&
+      (!IsWindowEnabled(control) || !IsWindowEnabled(GetAncestor(control, GA_ROOT)))) {
+    return 0;
   }
-  if (application.LargeIcon() != nullptr) {
-    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(application.LargeIcon()));
-  }
-  if (application.SmallIcon() != nullptr) {
-    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(application.SmallIcon()));
-  }
-  application.FormCreated(*this);
+  return DefSubclassProc(control, message, wParam, lParam);
 }
 
-TForm::~TForm() {
-  application_.FormDestroyed(*this);
-  window_.reset();
+}  // namespace
+
+TForm::TForm(HINSTANCE instance, const TFormDesign& design)
+    : instance_(instance),
+      title_(design.Title),
+      dpi_(SystemDpi()),
+      // A negative height asks for the character height, not the cell's.
+      font_(CreateFontW(-Scaled(design.FontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, design.FontCharset,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                        design.FontFace.c_str())),
+      largeIcon_(LoadIconOfSize(instance, design.IconId, SM_CXICON, SM_CYICON)),
+      smallIcon_(LoadIconOfSize(instance, design.IconId, SM_CXSMICON, SM_CYSMICON)) {
+  // The version 6 controls the manifest asks for; without them, those of
+  // version 5, which draw without visual styles.
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  WNDCLASSEXW windowClass{};
+  if (!GetClassInfoExW(instance, design.ClassName, &windowClass)) {
+    windowClass = WNDCLASSEXW{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &TForm::WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    windowClass.lpszClassName = design.ClassName;
+    if (RegisterClassExW(&windowClass) == 0) ThrowWindowCreationError();
+  }
+  // WM_NCCREATE sets window_, so that messages sent during creation find the form.
+  if (CreateWindowExW(0, design.ClassName, design.Caption.c_str(), WS_OVERLAPPEDWINDOW, design.Bounds.Left,
+                      design.Bounds.Top, Scaled(design.Bounds.Width), Scaled(design.Bounds.Height), nullptr, nullptr,
+                      instance, this) == nullptr) {
+    ThrowWindowCreationError();
+  }
+  if (largeIcon_) SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon_.get()));
+  if (smallIcon_) SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+  DragAcceptFiles(Handle(), TRUE);
+}
+
+HWND TForm::AddControl(int id, HWND parent, const wchar_t* className, const wchar_t* caption, DWORD style,
+                       DWORD extendedStyle, TBounds bounds) {
+  const HWND control =
+      CreateWindowExW(extendedStyle, className, caption, WS_CHILD | WS_VISIBLE | style, Scaled(bounds.Left),
+                      Scaled(bounds.Top), Scaled(bounds.Width), Scaled(bounds.Height), parent ? parent : Handle(),
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+  if (control == nullptr) ThrowWindowCreationError();
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  SetWindowSubclass(control, &ControlProc, 0, 0);
+  return control;
 }
 
 void TForm::Show() {
   ShowWindow(Handle(), SW_SHOWNORMAL);
   UpdateWindow(Handle());
-  if (const HWND first = GetNextDlgTabItem(Handle(), nullptr, FALSE); first != nullptr) SetFocus(first);
+  FocusControl();
   if (OnShown) PostMessageW(Handle(), kShownMessage, 0, 0);
 }
 
-void TForm::AcceptFiles(std::function<void(const std::vector<std::wstring>&)> onDrop) {
-  onDrop_ = std::move(onDrop);
-  DragAcceptFiles(Handle(), onDrop_ ? TRUE : FALSE);
+void TForm::Run() {
+  Show();
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (Handle() != nullptr && IsDialogMessageW(Handle(), &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
 }
 
 bool TForm::RunHandler(const std::function<void()>& handler) noexcept {
-  if (handlerRunning_ || inLongRun_ || !MayGoOn() || Handle() == nullptr) return false;
-  handlerRunning_ = true;
+  if (running_ != TRunning::Nothing || pending_ != TPending::Nothing || Handle() == nullptr) return false;
+  running_ = TRunning::Handler;
   try {
     handler();
   } catch (const TRunStopped&) {
-    // The user closed the window: nothing to say.
+    // A close or quit: nothing to say.
   } catch (...) {
-    application_.HandleException();
+    ShowError();
   }
-  handlerRunning_ = false;
-  // Closed as any close is, now that nothing of the handler is left.
-  if (closeRequested_) PostMessageW(Handle(), WM_CLOSE, 0, 0);
-  if (quitDeferred_) {
-    quitDeferred_ = false;
-    PostQuitMessage(quitCode_);
-  }
-  // The start was refused (a click came first): it is tried again now.
-  if (OnShown && MayGoOn()) PostMessageW(Handle(), kShownMessage, 0, 0);
+  Settle();
   return true;
 }
 
-void TForm::DeferQuit(int exitCode) noexcept {
-  quitDeferred_ = true;
-  quitCode_ = exitCode;
+// Once nothing runs: the pending close or quit as any close or quit, else a
+// start that was refused.
+void TForm::Settle() noexcept {
+  running_ = TRunning::Nothing;
+  if (pending_ == TPending::Quit) {
+    PostQuitMessage(quitCode_);
+  } else if (pending_ != TPending::Nothing) {
+    PostMessageW(Handle(), WM_CLOSE, 0, 0);
+  } else if (OnShown) {
+    PostMessageW(Handle(), kShownMessage, 0, 0);
+  }
 }
 
-void TForm::BeginRun() {
+int TForm::Ask(const std::wstring& text, UINT flags) noexcept {
+  const int answer = MessageBoxW(Handle(), text.c_str(), title_.c_str(), flags);
+  return GoesOn() ? answer : 0;
+}
+
+// Looked for only when something was posted: PeekMessage would also answer
+// what other programs sent, and between two steps the program answers none.
+bool TForm::GoesOn() noexcept {
+  MSG quit;
+  if ((HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) != 0 &&
+      PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    KeepQuit(quit.wParam);
+  }
+  return pending_ == TPending::Nothing;
+}
+
+// A close known first ends the program as well.
+void TForm::KeepQuit(WPARAM exitCode) noexcept {
+  if (pending_ != TPending::Nothing) return;
+  pending_ = TPending::Quit;
+  quitCode_ = static_cast<int>(exitCode);
+}
+
+// Where a dialog puts the focus as it is activated: on the control that had
+// it, else on the first tab stop.
+void TForm::FocusControl() noexcept {
   const HWND window = Handle();
-  const HWND focus = GetFocus();
-  runFocus_ = focus != nullptr && IsChild(window, focus) ? focus : nullptr;
-  inLongRun_ = true;
-  // The focus leaves the controls before they are disabled: a disabled
-  // window that keeps it would swallow the keyboard, Alt+F4 included.
-  if (GetActiveWindow() == window) SetFocus(window);
-  disabledByRun_.clear();
-  for (TControl* control : controls_) {
-    if (IsWindowEnabled(control->Handle())) {
-      EnableWindow(control->Handle(), FALSE);
-      disabledByRun_.push_back(control->Handle());
-    }
+  if (lastFocus_ != nullptr && IsWindow(lastFocus_) && IsChild(window, lastFocus_) && IsWindowEnabled(lastFocus_)) {
+    SetFocus(lastFocus_);
+  } else if (const HWND first = GetNextDlgTabItem(window, nullptr, FALSE); first != nullptr) {
+    SetFocus(first);
   }
-  // WM_SETCURSOR keeps the hourglass from here on; this covers the time
-  // until the mouse next moves.
-  cursorBeforeRun_ = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-}
-
-void TForm::EndRun() noexcept {
-  const HWND window = Handle();
-  inLongRun_ = false;
-  for (const HWND control : disabledByRun_) {
-    if (IsWindow(control)) EnableWindow(control, TRUE);
-  }
-  disabledByRun_.clear();
-  if (window != nullptr && GetActiveWindow() == window && (GetFocus() == window || GetFocus() == nullptr) &&
-      runFocus_ != nullptr && IsWindow(runFocus_) && IsChild(window, runFocus_)) {
-    SetFocus(runFocus_);
-  }
-  SetCursor(cursorBeforeRun_);
-}
-
-bool TForm::Confirm(const std::wstring& question) noexcept {
-  const int answer =
-      MessageBoxW(Handle(), question.c_str(), application_.Title().c_str(), MB_OKCANCEL | MB_ICONWARNING);
-  return answer == IDOK && MayGoOn();
 }
 
 LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -179,62 +194,60 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   const HWND window = window_.get();
   switch (message) {
     case WM_COMMAND:
-      // lParam is the control that was clicked; menus and accelerators have none.
-      if (HIWORD(wParam) != BN_CLICKED || lParam == 0) break;
-      for (TControl* control : controls_) {
-        if (control->window_ != reinterpret_cast<HWND>(lParam)) continue;
-        RunHandler([control] { control->Clicked(); });
-        break;
+      // From a control; menus and accelerators have none.
+      if (HIWORD(wParam) == BN_CLICKED && lParam != 0 && OnCommand) {
+        RunHandler([this, id = LOWORD(wParam)] { OnCommand(id); });
       }
       return 0;
     case kShownMessage:
-      // The start runs once: taken as it starts, kept if the gate refuses it.
+      // Taken as it starts, kept if the gate refuses it: it runs once.
       if (OnShown) {
         std::function<void()> start = std::exchange(OnShown, nullptr);
-        if (!RunHandler(start) && MayGoOn()) OnShown = std::move(start);
+        if (!RunHandler(start) && pending_ == TPending::Nothing) OnShown = std::move(start);
       }
       return 0;
     case WM_DROPFILES:
       OnDropFiles(reinterpret_cast<HDROP>(wParam));
       return 0;
     case WM_CLOSE:
-      // Every way of closing ends here (the close button, Alt+F4, the system
-      // menu and the taskbar through SC_CLOSE, other programs). Destroying
-      // the form under a running handler would pull it from under the run:
-      // the handler is asked to stop, and the gate closes the form after it.
-      if (handlerRunning_) {
-        closeRequested_ = true;
-        return 0;
-      }
-      break;
+      // Every way of closing ends here. Whatever runs is asked to stop
+      // first, and the form closes after it.
+      if (running_ == TRunning::Nothing) break;
+      if (pending_ == TPending::Nothing) pending_ = TPending::Close;
+      return 0;
     case WM_ENDSESSION:
-      // The session ends and the process with it, perhaps before this
-      // returns. A run is between two shortcuts here, with nothing half
-      // saved; it is asked to stop in case there is time.
-      if (wParam != FALSE) sessionEnding_ = true;
-      if (wParam != FALSE && handlerRunning_) closeRequested_ = true;
+      // The process may end before this returns; whatever runs is asked to
+      // stop in case there is time. When nothing runs, nothing is to stop.
+      if (wParam != FALSE && running_ != TRunning::Nothing && pending_ != TPending::Quit) {
+        pending_ = TPending::SessionEnd;
+      }
       return 0;
     case WM_SETCURSOR:
-      // During a run every part of the form, frame and controls included,
-      // shows the hourglass: the disabled controls leave the question to the
-      // form, and the class cursor would undo a SetCursor made once.
-      if (!inLongRun_) break;
+      // During a run the whole form shows the hourglass, disabled controls
+      // and frame included; the class cursor would undo a single SetCursor.
+      if (running_ != TRunning::Run) break;
       SetCursor(LoadCursorW(nullptr, IDC_WAIT));
       return TRUE;
     case WM_ACTIVATE:
-      OnActivate(LOWORD(wParam) != WA_INACTIVE);
+      // A plain window forgets its focused control when it is deactivated;
+      // this one behaves as a dialog. During a run the focus stays on the form.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window, focus)) lastFocus_ = focus;
+      } else if (running_ == TRunning::Run) {
+        SetFocus(window);
+      } else {
+        FocusControl();
+      }
       return 0;
     case WM_GETFONT:
-      // The font the controls were given: a plain window keeps none itself.
       return reinterpret_cast<LRESULT>(font_.get());
     case WM_DESTROY:
-      if (application_.MainForm() == this) PostQuitMessage(0);
+      PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY: {
       const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
-      // The system has destroyed every child with the form. `window` itself:
-      // when the destruction started in ~TForm, window_ is empty already.
-      for (TControl* control : controls_) control->window_ = nullptr;
+      // When the destruction started in ~TForm, window_ is empty already.
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       (void)window_.release();
       lastFocus_ = nullptr;
@@ -246,64 +259,15 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void TForm::OnActivate(bool active) noexcept {
-  // A plain window forgets its focused control when it loses activation;
-  // dialogs keep it, and this form behaves like one. During a run the focus
-  // stays on the form, and it never goes to a control that is disabled.
-  const HWND window = Handle();
-  if (!active) {
-    const HWND focus = GetFocus();
-    if (focus != nullptr && IsChild(window, focus)) lastFocus_ = focus;
-    return;
-  }
-  if (inLongRun_) {
-    SetFocus(window);
-  } else if (lastFocus_ != nullptr && IsWindow(lastFocus_) && IsChild(window, lastFocus_) &&
-             IsWindowEnabled(lastFocus_)) {
-    SetFocus(lastFocus_);
-  } else if (const HWND first = GetNextDlgTabItem(window, nullptr, FALSE); first != nullptr) {
-    SetFocus(first);
-  }
-}
-
 void TForm::OnDropFiles(HDROP drop) noexcept {
   std::vector<std::wstring> paths;
   try {
-    if (onDrop_) paths = DroppedPaths(drop);
+    if (OnDrop) paths = DroppedPaths(drop);
   } catch (...) {
     paths.clear();  // out of memory for the names: as if nothing was dropped
   }
   DragFinish(drop);
-  if (!paths.empty()) RunHandler([this, &paths] { onDrop_(paths); });
+  if (!paths.empty()) RunHandler([this, &paths] { OnDrop(paths); });
 }
-
-TControl::TControl(TForm& form, HWND parent, std::wstring_view caption, DWORD style, DWORD extendedStyle,
-                   TBounds bounds)
-    : form_(form) {
-  const std::wstring text(caption);
-  // Every control is one of the system's buttons: push button, group box, radio button.
-  const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + form.controls_.size()));
-  window_ = CreateWindowExW(extendedStyle, WC_BUTTONW, text.c_str(), WS_CHILD | WS_VISIBLE | style,
-                            form.Scaled(bounds.Left), form.Scaled(bounds.Top), form.Scaled(bounds.Width),
-                            form.Scaled(bounds.Height), parent, id, form.Application().Instance(), nullptr);
-  if (window_ == nullptr) ThrowWindowCreationError();
-  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font()), FALSE);
-  form.controls_.push_back(this);
-}
-
-TControl::~TControl() {
-  auto& controls = form_.controls_;
-  controls.erase(std::remove(controls.begin(), controls.end(), this), controls.end());
-}
-
-TButton::TButton(TForm& parent, TBounds bounds, std::wstring_view caption)
-    : TControl(parent, parent.Handle(), caption, WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, 0, bounds) {}
-
-TGroupBox::TGroupBox(TForm& parent, TBounds bounds, std::wstring_view caption)
-    : TControl(parent, parent.Handle(), caption, WS_GROUP | BS_GROUPBOX, WS_EX_CONTROLPARENT, bounds) {}
-
-TRadioButton::TRadioButton(TGroupBox& parent, TBounds bounds, std::wstring_view caption, Position position)
-    : TControl(parent.Form(), parent.Handle(), caption,
-               BS_AUTORADIOBUTTON | (position == Position::FirstOfGroup ? WS_GROUP | WS_TABSTOP : 0u), 0, bounds) {}
 
 }  // namespace toolkit

@@ -1,24 +1,23 @@
 #pragma once
-// A long piece of work done on the form's own thread, one step at a time,
-// while the form stays alive on screen: it can be moved, sized, minimised
-// and closed, keeps painting and shows its progress; its controls take no
-// input and the hourglass shows over it (TForm::BeginRun).
+// A long piece of work on the form's own thread, one step at a time, while
+// the form stays alive on screen: it can be moved, sized, minimised and
+// closed, keeps painting and shows its progress; its controls take no input.
 
 #include <windows.h>
 #include <shobjidl.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "toolkit/Form.h"
 #include "winapi/ComPtr.h"
 
 namespace toolkit {
 
-// The progress bar in a window's taskbar button (Windows 7 and later), for
-// one window. Where the system has no ITaskbarList3 or the shell refuses it,
-// the owner is empty and every call does nothing: progress in the taskbar is
-// a courtesy, never a reason for a run to fail. Needs COM on this thread.
+// The progress bar in a window's taskbar button; empty, doing nothing, where
+// the shell has none or refuses it: never a reason for a run to fail.
 class TTaskbarProgress {
  public:
   TTaskbarProgress() noexcept = default;
@@ -29,7 +28,6 @@ class TTaskbarProgress {
   bool Available() const noexcept { return taskbar_.Get() != nullptr; }
   // `done` of `total`; the bar appears with the first value.
   void SetValue(std::int64_t done, std::int64_t total) noexcept;
-  // Takes the bar away.
   void Clear() noexcept;
 
  private:
@@ -39,35 +37,41 @@ class TTaskbarProgress {
 
 class TLongRun {
  public:
-  // How often, at most, the work stops to let the window process messages,
-  // and how often the caption and the taskbar show a new percentage.
+  // How often, at most, the run takes the window's messages, and shows a
+  // new percentage in the caption and the taskbar.
   static constexpr ULONGLONG kMessageIntervalMs = 50;
   static constexpr ULONGLONG kProgressIntervalMs = 200;
+  using TClock = std::function<ULONGLONG()>;  // milliseconds
 
-  // Starts the run on `form` (TForm::BeginRun) and repaints it at once (a
-  // dialog that has just closed leaves holes in it). A run asked to start
-  // after a close or a quit was asked for throws TRunStopped and starts
-  // nothing.
-  explicit TLongRun(TForm& form);
-  // Ends the run, however it ends: caption and taskbar as before the run,
-  // the form as before (TForm::EndRun).
-  ~TLongRun();
+  // Starts the run: the focus goes to the form (Alt+F4 keeps working), the
+  // controls are disabled, the hourglass shows, the form repaints (a dialog
+  // just closed leaves holes) and takes the waiting messages. With a close or
+  // quit known before, or a close among them, it throws TRunStopped, the
+  // form as it was.
+  explicit TLongRun(TForm& form, TClock clock = GetTickCount64);
+  // Caption, taskbar, controls, focus and cursor as before the run.
+  ~TLongRun() { End(); }
   TLongRun(const TLongRun&) = delete;
   TLongRun& operator=(const TLongRun&) = delete;
 
-  // The work is `done` of `total` through (any unit; a total of 0 counts as
-  // finished). Call it between two steps of the work, where stopping leaves
-  // nothing half done, and often: it only reads a clock until the next
-  // interval has come, then takes the window's messages. Throws TRunStopped
-  // when a close of the form has been asked for.
+  // `done` of `total` (a total of 0 counts as finished). Call it between two
+  // steps of the work, where stopping leaves nothing half done, and often:
+  // it reads the clock until the next interval, then takes the messages.
+  // Throws TRunStopped once a close is known; a quit waits for the run's end.
   void Progress(std::int64_t done, std::int64_t total);
 
  private:
+  void End() noexcept;
+  bool Closing() const noexcept;
   void ShowProgress(std::int64_t done, std::int64_t total, ULONGLONG now);
   void ProcessPendingMessages() noexcept;
 
   TForm& form_;
+  TClock clock_;
   std::wstring caption_;
+  std::vector<HWND> disabled_;  // the controls the run disabled
+  TRunning outer_ = TRunning::Nothing;
+  HCURSOR cursor_ = nullptr;
   TTaskbarProgress taskbar_;
   ULONGLONG lastMessages_ = 0;
   ULONGLONG lastShown_ = 0;

@@ -2,24 +2,26 @@
 // The main window: the start button, the naming choice and the file dialog;
 // lists dropped onto it or given on the command line are converted too.
 
+#include <windows.h>
+
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "conversion/ConvertList.h"
-#include "toolkit/Application.h"
 #include "toolkit/Form.h"
 #include "toolkit/OpenDialog.h"
 
 class TForm1 : public toolkit::TForm {
  public:
-  explicit TForm1(toolkit::TApplication& application);
+  explicit TForm1(HINSTANCE instance);
 
-  // Declared in tab order: creation order is tab order.
-  toolkit::TButton Button1;
-  toolkit::TGroupBox GroupBox1;
-  toolkit::TRadioButton optTool2Name;
-  toolkit::TRadioButton optName2Name;
+  enum : int { kButton1 = 100, kGroupBox1, kOptTool2Name, kOptName2Name };
+  // Created in tab order.
+  HWND Button1;
+  HWND GroupBox1;
+  HWND optTool2Name;
+  HWND optName2Name;
   toolkit::TOpenDialog dlgOpen;
 
   // The naming rule the radio buttons choose now.
@@ -28,20 +30,19 @@ class TForm1 : public toolkit::TForm {
   // Asks for a list file and converts it; errors reach the form's gate.
   void Button1Click();
 
-  // Converts each of `listPaths` in turn, each a run of its own, exactly as
-  // if it had been chosen in the dialog (which then offers the last one): a
-  // run that ends with an error shows it, and the next one follows, unless a
-  // close or a quit was asked for meanwhile. Used for files dropped onto the
-  // window and for those on the command line.
+  // Converts each of `listPaths` (a drop, the command line) in a run of its
+  // own, all by the choice made before they came, each as if chosen in the
+  // dialog; after a run's error the next follows, unless a close or quit came.
   void ConvertFiles(const std::vector<std::wstring>& listPaths);
 
-  // Lists to convert once the window is shown and has painted (the command
-  // line: what Explorer passes for files dropped onto the program's icon).
+  // Lists to convert once the window has painted (the command line's).
   void ConvertOnShow(std::vector<std::wstring> listPaths);
 
+  void ShowError() noexcept override;
+
  private:
-  // True when runs may write beside the program: always, but for a program
-  // in the temporary folder, where the user is warned first and may decline.
+  // Whether runs may write beside the program: in the temporary folder only
+  // when the user, warned, says so.
   bool ConfirmOutputFolder();
   // The code page the runs of one user action read the list's texts in: on
   // Shift-JIS (932) the system's, without a question; elsewhere the user is
@@ -49,5 +50,5 @@ class TForm1 : public toolkit::TForm {
   // page); none when the user cancels or a close was asked for meanwhile.
   // Asked after ConfirmOutputFolder.
   std::optional<unsigned> ChooseCodePage();
-  void Convert(const std::wstring& listPath, unsigned codePage);
+  void Convert(const std::wstring& listPath, TNamePreference preference, unsigned codePage);
 };

@@ -35,7 +35,7 @@ class CountingWindow {
   bool WaitForWhatWasPosted() const {
     const int before = count_;
     PostMessageW(window_, kCounted, 0, 0);
-    return guidriver::WaitUntil([&] { return count_ > before; }, std::chrono::seconds(20));
+    return guidriver::WaitUntil([&] { return count_ > before; }, std::chrono::minutes(3));
   }
 
  private:

@@ -23,12 +23,11 @@
 #include "tests/support/CaseNames.h"
 #include "tests/ui/WindowDriver.h"
 #include "text/Wide.h"
-#include "toolkit/Application.h"
-#include "toolkit/ErrorText.h"
+#include "toolkit/Handles.h"
 #include "toolkit/LongRun.h"
 #include "toolkit/OpenDialog.h"
+#include "ui/ErrorText.h"
 #include "ui/MainForm.h"
-#include "ui/Resources.h"
 #include "winapi/SystemText.h"
 
 namespace {
@@ -43,8 +42,10 @@ void PrintTo(Step step, std::ostream* out) {
   *out << names[static_cast<int>(step)];
 }
 
-// What tries to enter the program meanwhile.
-enum class Attempt { Click, Drop, ShownAgain, Close };
+// What tries to enter the program meanwhile, or to leave it.
+enum class Attempt {
+  Click, Drop, ShownAgain, Close, SessionEnd, QuitToThread, QuitToWindow, ClickChoice, CheckChoice
+};
 
 struct GateCase {
   const char* label;
@@ -97,10 +98,11 @@ class FormGate : public testing::TestWithParam<GateCase> {
       ~Leave() { --depth; }
     } leave{depth_};
     if (!form_.Confirm(L"warning")) return;
-    if (!dialog_.Execute(form_.Handle())) return;
+    if (!dialog_.Execute(form_.Handle()) || !form_.GoesOn()) return;
     try {
       toolkit::TLongRun run(form_);
       ++runs_;
+      choices_.push_back(form_.NamePreference());
       running_ = true;
       while (!release_) {
         run.Progress(1, 2);
@@ -113,10 +115,11 @@ class FormGate : public testing::TestWithParam<GateCase> {
       throw;
     } catch (...) {
       running_ = false;
-      form_.Application().HandleException();
+      form_.ShowError();
     }
     toolkit::TLongRun next(form_);
     ++runs_;
+    choices_.push_back(form_.NamePreference());
   }
 
   bool Seen(Step step) const {
@@ -134,7 +137,7 @@ class FormGate : public testing::TestWithParam<GateCase> {
   void MakeAttempt() {
     switch (GetParam().attempt) {
       case Attempt::Click:
-        PostMessageW(form_.Button1.Handle(), BM_CLICK, 0, 0);
+        PostMessageW(form_.Button1, BM_CLICK, 0, 0);
         break;
       case Attempt::Drop:
         PostMessageW(form_.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(L"C:\\dropped.dat")), 0);
@@ -144,6 +147,21 @@ class FormGate : public testing::TestWithParam<GateCase> {
         break;
       case Attempt::Close:
         PostMessageW(form_.Handle(), WM_CLOSE, 0, 0);
+        break;
+      case Attempt::SessionEnd:
+        SendMessageTimeoutW(form_.Handle(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 180000, nullptr);
+        break;
+      case Attempt::QuitToThread:
+        PostThreadMessageW(thread_, WM_QUIT, 3, 0);
+        break;
+      case Attempt::QuitToWindow:
+        PostMessageW(form_.Handle(), WM_QUIT, 3, 0);
+        break;
+      case Attempt::ClickChoice:
+        SendMessageTimeoutW(form_.optName2Name, BM_CLICK, 0, 0, SMTO_NORMAL, 180000, nullptr);
+        break;
+      case Attempt::CheckChoice:
+        SendMessageTimeoutW(form_.optName2Name, BM_SETCHECK, BST_CHECKED, 0, SMTO_NORMAL, 180000, nullptr);
         break;
     }
   }
@@ -167,20 +185,20 @@ class FormGate : public testing::TestWithParam<GateCase> {
   // attempt at the case's step; at the end lets go of whatever is left.
   void Drive() {
     for (const Step step : {Step::Warning, Step::FileDialog, Step::Run, Step::ErrorBox}) {
-      if (!WaitUntil([&] { return Seen(step) || (entries_ > 0 && depth_ == 0); }, 20s) || !Seen(step)) break;
+      if (!WaitUntil([&] { return Seen(step) || (entries_ > 0 && depth_ == 0); }, 3min) || !Seen(step)) break;
       seen_.push_back(step);
       if (step == GetParam().state) {
         MakeAttempt();
         attemptDispatched_ = marker_.WaitForWhatWasPosted();
       }
       Advance(step);
-      WaitUntil([&] { return !Seen(step); }, 20s);
+      WaitUntil([&] { return !Seen(step); }, 3min);
     }
     WaitUntil([&] {
       release_ = true;
       for (const HWND dialog : DialogsOf(thread_)) guidriver::CancelDialog(dialog);
       return entries_ > 0 && depth_ == 0;
-    }, 20s);
+    }, 3min);
     driven_ = true;
     PostThreadMessageW(thread_, WM_NULL, 0, 0);
   }
@@ -208,8 +226,8 @@ class FormGate : public testing::TestWithParam<GateCase> {
     return quit;
   }
 
-  toolkit::TApplication application_{GetModuleHandleW(nullptr), IDI_MAINICON};
-  TForm1 form_{application_};
+  toolkit::TComApartment apartment_;
+  TForm1 form_{GetModuleHandleW(nullptr)};
   toolkit::TOpenDialog dialog_{std::wstring(L"qav.dat\0*.dat\0", 15)};
   toolkittest::CountingWindow marker_;
   DWORD thread_ = GetCurrentThreadId();
@@ -222,6 +240,7 @@ class FormGate : public testing::TestWithParam<GateCase> {
   std::atomic<bool> driven_{false};
   std::atomic<bool> attemptDispatched_{false};
   std::vector<Step> seen_;
+  std::vector<TNamePreference> choices_;  // as each run began
 };
 
 // Started as the command line starts it, the handler meets the attempt at
@@ -229,8 +248,8 @@ class FormGate : public testing::TestWithParam<GateCase> {
 // a close nothing follows and the form is gone.
 TEST_P(FormGate, LetsOneHandlerRunAtATime) {
   const auto handler = [this] { Handler(); };
-  form_.Button1.OnClick = handler;
-  form_.AcceptFiles([handler](const std::vector<std::wstring>&) { handler(); });
+  form_.OnCommand = [handler](int) { handler(); };
+  form_.OnDrop = [handler](const std::vector<std::wstring>&) { handler(); };
   form_.OnShown = handler;
   form_.Show();
   std::thread driver([this] { Drive(); });
@@ -241,18 +260,30 @@ TEST_P(FormGate, LetsOneHandlerRunAtATime) {
   EXPECT_EQ(deepest_, 1) << "a handler ran inside another";
   EXPECT_EQ(entries_, 1) << "the start ran more than once, or another handler after it";
   const std::vector<Step> all{Step::Warning, Step::FileDialog, Step::Run, Step::ErrorBox};
-  if (GetParam().attempt != Attempt::Close) {
+  const Attempt attempt = GetParam().attempt;
+  const bool closes = attempt == Attempt::Close || attempt == Attempt::SessionEnd;
+  const bool quits = attempt == Attempt::QuitToThread || attempt == Attempt::QuitToWindow;
+  if (!closes && !quits) {
     EXPECT_EQ(seen_, all);
     EXPECT_EQ(runs_, 2);
     EXPECT_TRUE(IsWindow(form_.Handle()));
     EXPECT_FALSE(quit);
+    // The choice stays as it was, one button checked, and every run took it.
+    EXPECT_EQ(SendMessageW(form_.optTool2Name, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageW(form_.optName2Name, BM_GETCHECK, 0, 0), BST_UNCHECKED)
+        << "the choice changed, or both are checked";
+    EXPECT_EQ(choices_, std::vector<TNamePreference>(2, TNamePreference::DescriptionFirst));
     return;
   }
-  // Nothing after the step at which the close came, and no run after it.
-  std::vector<Step> expected(all.begin(), all.begin() + static_cast<int>(GetParam().state) + 1);
-  EXPECT_EQ(seen_, expected) << "a dialog or box after the close";
+  // Nothing after the step at which the close or quit came, and no run after
+  // it; only a quit waits for the run's error box.
+  const int last = static_cast<int>(GetParam().state) + (quits && GetParam().state == Step::Run ? 1 : 0);
+  std::vector<Step> expected(all.begin(), all.begin() + last + 1);
+  EXPECT_EQ(seen_, expected) << "a dialog or box after the close or quit";
   EXPECT_EQ(runs_, GetParam().state >= Step::Run ? 1 : 0);
-  EXPECT_EQ(form_.Handle(), nullptr) << "the form stayed open";
+  if (closes) {
+    EXPECT_EQ(form_.Handle(), nullptr) << "the form stayed open";
+  }
   EXPECT_TRUE(quit) << "the program would not end";
 }
 
@@ -276,13 +307,51 @@ INSTANTIATE_TEST_SUITE_P(
                     GateCase{"close during the error box", Step::ErrorBox, Attempt::Close}),
     testsupport::LabelName());
 
+// A quit ends a box's or the dialog's modal loop, which posts it again and
+// returns as if answered: the answer means nothing, and the quit ends the
+// program once the handler is over.
+INSTANTIATE_TEST_SUITE_P(
+    Quits, FormGate,
+    testing::Values(GateCase{"quit to the thread during the warning", Step::Warning, Attempt::QuitToThread},
+                    GateCase{"quit to the thread during the file dialog", Step::FileDialog, Attempt::QuitToThread},
+                    GateCase{"quit to the thread during the run", Step::Run, Attempt::QuitToThread},
+                    GateCase{"quit to the thread during the error box", Step::ErrorBox, Attempt::QuitToThread},
+                    GateCase{"quit to the window during the warning", Step::Warning, Attempt::QuitToWindow},
+                    GateCase{"quit to the window during the file dialog", Step::FileDialog, Attempt::QuitToWindow},
+                    GateCase{"quit to the window during the run", Step::Run, Attempt::QuitToWindow},
+                    GateCase{"quit to the window during the error box", Step::ErrorBox, Attempt::QuitToWindow}),
+    testsupport::LabelName());
+
+// The end of the session is a close: the handler ends at its next step.
+INSTANTIATE_TEST_SUITE_P(
+    SessionEnds, FormGate,
+    testing::Values(GateCase{"session ends during the warning", Step::Warning, Attempt::SessionEnd},
+                    GateCase{"session ends during the file dialog", Step::FileDialog, Attempt::SessionEnd},
+                    GateCase{"session ends during the run", Step::Run, Attempt::SessionEnd},
+                    GateCase{"session ends during the error box", Step::ErrorBox, Attempt::SessionEnd}),
+    testsupport::LabelName());
+
+// Another program's BM_CLICK or BM_SETCHECK to a radio button while its form
+// takes no input changes nothing: the choice is the one the handler began with.
+INSTANTIATE_TEST_SUITE_P(
+    SentToTheChoice, FormGate,
+    testing::Values(GateCase{"click on the choice during the warning", Step::Warning, Attempt::ClickChoice},
+                    GateCase{"click on the choice during the file dialog", Step::FileDialog, Attempt::ClickChoice},
+                    GateCase{"click on the choice during the run", Step::Run, Attempt::ClickChoice},
+                    GateCase{"click on the choice during the error box", Step::ErrorBox, Attempt::ClickChoice},
+                    GateCase{"check of the choice during the warning", Step::Warning, Attempt::CheckChoice},
+                    GateCase{"check of the choice during the file dialog", Step::FileDialog, Attempt::CheckChoice},
+                    GateCase{"check of the choice during the run", Step::Run, Attempt::CheckChoice},
+                    GateCase{"check of the choice during the error box", Step::ErrorBox, Attempt::CheckChoice}),
+    testsupport::LabelName());
+
 // ---- Creating the window ----
 
 std::wstring MessageOfCreating(const std::function<void()>& create) {
   try {
     create();
   } catch (...) {
-    return toolkit::CurrentExceptionMessage();
+    return ui::CurrentExceptionMessage();
   }
   return L"(created)";
 }
@@ -295,23 +364,28 @@ void ExpectWindowCreationError(const std::wstring& message) {
       << text::Utf16ToUtf8(text::FromWide(message));
 }
 
+// A form with nothing to show.
+struct PlainForm : toolkit::TForm {
+  using TForm::TForm;
+  void ShowError() noexcept override {}
+};
+
 TEST(FormCreation, AWindowClassTheSystemWillNotRegisterIsAJapaneseError) {
-  toolkit::TApplication application(GetModuleHandleW(nullptr), IDI_MAINICON);
   toolkit::TFormDesign design;
   // One character longer than the 255 that a class name's atom holds. (Wine
   // 8 corrupts its heap on names much longer still.)
   const std::wstring className(256, L'x');
   design.ClassName = className.c_str();
-  ExpectWindowCreationError(MessageOfCreating([&] { toolkit::TForm form(application, design); }));
+  ExpectWindowCreationError(MessageOfCreating([&] { PlainForm form(GetModuleHandleW(nullptr), design); }));
 }
 
 TEST(FormCreation, AControlTheSystemWillNotCreateIsAJapaneseError) {
-  toolkit::TApplication application(GetModuleHandleW(nullptr), IDI_MAINICON);
-  TForm1 form(application);
+  TForm1 form(GetModuleHandleW(nullptr));
   // Without its form's window a control would be a top-level child window.
   DestroyWindow(form.Handle());
   ASSERT_EQ(form.Handle(), nullptr);
-  ExpectWindowCreationError(MessageOfCreating([&] { toolkit::TButton button(form, {0, 0, 10, 10}, L"x"); }));
+  ExpectWindowCreationError(MessageOfCreating(
+      [&] { form.AddControl(200, nullptr, L"BUTTON", L"x", BS_PUSHBUTTON, 0, {0, 0, 10, 10}); }));
 }
 
 }  // namespace

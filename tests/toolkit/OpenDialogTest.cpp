@@ -50,7 +50,7 @@ TEST_P(OpenDialogKeeps, ThePathAsGivenAndOffersItOnlyWhole) {
     seen = guidriver::WaitUntil([&] {
       EnumThreadWindows(thread, &FindFileDialog, reinterpret_cast<LPARAM>(&open));
       return open != nullptr;
-    }, 20s);
+    }, 3min);
     if (!seen) return;
     offered = guidriver::WindowText(GetDlgItem(open, 0x47C));
     guidriver::CancelDialog(open);

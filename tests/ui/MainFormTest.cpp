@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "tests/ui/Product.h"
-#include "toolkit/Application.h"
+#include "toolkit/Handles.h"
 #include "ui/MainForm.h"
 #include "ui/Resources.h"
 #include "ui/Version.h"
@@ -36,13 +36,13 @@ int ScreenDpi() {
 class MainForm : public testing::Test {
  protected:
   // This test program carries the product's resources, so the icon loads here too.
-  toolkit::TApplication application_{GetModuleHandleW(nullptr), IDI_MAINICON};
-  TForm1 form_{application_};
+  toolkit::TComApartment apartment_;
+  TForm1 form_{GetModuleHandleW(nullptr)};
 };
 
 TEST_F(MainForm, EveryControlUsesTheDesignFont) {
-  for (const HWND window : {form_.Handle(), form_.Button1.Handle(), form_.GroupBox1.Handle(),
-                            form_.optTool2Name.Handle(), form_.optName2Name.Handle()}) {
+  for (const HWND window : {form_.Handle(), form_.Button1, form_.GroupBox1,
+                            form_.optTool2Name, form_.optName2Name}) {
     const auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
     LOGFONTW description{};
@@ -61,13 +61,13 @@ TEST_F(MainForm, PaintsItsBackgroundInTheButtonFaceColour) {
 }
 
 TEST_F(MainForm, NamePreferenceFollowsTheRadioButtons) {
-  EXPECT_TRUE(form_.optTool2Name.Checked());
+  EXPECT_EQ(SendMessageW(form_.optTool2Name, BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(form_.NamePreference(), TNamePreference::DescriptionFirst);
-  SendMessageW(form_.optName2Name.Handle(), BM_CLICK, 0, 0);
-  EXPECT_FALSE(form_.optTool2Name.Checked());
+  SendMessageW(form_.optName2Name, BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessageW(form_.optTool2Name, BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(form_.NamePreference(), TNamePreference::NameFirst);
   // Only a checked optName2Name chooses the name; nothing checked is the default.
-  form_.optName2Name.SetChecked(false);
+  SendMessageW(form_.optName2Name, BM_SETCHECK, BST_UNCHECKED, 0);
   EXPECT_EQ(form_.NamePreference(), TNamePreference::DescriptionFirst);
 }
 

@@ -439,6 +439,20 @@ TEST_F(MainWindow, UnsavedShortcutsAreReportedAfterTheRest) {
   WaitForIdle();
 }
 
+// A session end that did not end the program (sent while nothing runs, as
+// another program may) leaves a later run its unsaved report.
+TEST_F(MainWindow, ASessionEndWhileIdleLeavesALaterRunItsUnsavedReport) {
+  testsupport::WriteFileBytes(exeDir_ + u"\\_static", "a file where the first group's folder should go");
+  DWORD_PTR ignored = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(form_, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 180000, &ignored));
+  const HWND box = RunToErrorBox(Wide(WriteList(TwoGroupList())));
+  ASSERT_NE(box, nullptr) << "the unsaved shortcut passed silently";
+  EXPECT_EQ(ReadMessageBox(box).Text,
+            L"ショートカット 1 個を保存できませんでした (最初: " + WideOf(exeDir_) + L"\\_static\\Editor.lnk)");
+  PressOk(box);
+  WaitForIdle();
+}
+
 TEST_F(MainWindow, ARunWhereEverythingIsSavedShowsNothing) {
   Run(WriteList(TwoGroupList()));
   EXPECT_TRUE(product_->Dialogs().empty());
@@ -830,6 +844,25 @@ TEST_F(MainWindowInTheTemporaryFolder, ClosedDuringTheWarningEndsWithoutTheDialo
   if (!ended) {
     for (const HWND dialog : product_->Dialogs()) EXPECT_FALSE(IsFileDialog(dialog)) << "the file dialog opened after the close";
   }
+  EXPECT_EQ(Entries(AnsiOf(exeDir_)), std::vector<std::string>{"qav2lnk.exe"});
+}
+
+// A quit posted to the program's thread while the warning is open ends the
+// program: the box's answer means nothing; no other box, no dialog and no
+// run follow.
+TEST_F(MainWindowInTheTemporaryFolder, AQuitDuringTheWarningEndsTheProgramWithNothingWritten) {
+  WriteList(TwoGroupList());
+  PostMessageW(button1_, BM_CLICK, 0, 0);
+  const HWND box = WaitForWarning();
+  ASSERT_NE(box, nullptr) << "no warning";
+  ASSERT_TRUE(PostThreadMessageW(GetWindowThreadProcessId(form_, nullptr), WM_QUIT, 0, 0));
+  bool another = false;
+  EXPECT_TRUE(WaitUntil([&] {
+    for (const HWND dialog : product_->Dialogs()) another = another || dialog != box;
+    return product_->HasExited() || another;
+  }, 3min));
+  EXPECT_FALSE(another) << "a box or the file dialog after the quit";
+  EXPECT_TRUE(product_->HasExited()) << "the program did not end";
   EXPECT_EQ(Entries(AnsiOf(exeDir_)), std::vector<std::string>{"qav2lnk.exe"});
 }
 

@@ -7,16 +7,15 @@
 #include <string>
 #include <string_view>
 
-namespace toolkit {
+namespace ui {
 
 // `path` made absolute as the system does it (GetFullPathNameW), against the
 // current folder for a relative one; as given where the system cannot.
 std::wstring FullPath(const std::wstring& path);
 
-// FullPath(path) with long names where its items exist (GetLongPathNameW):
-// how the user knows it, where the program may have been started by a short
-// 8.3 name (C:\PROGRA~1\...) or in another case. Where the system cannot
-// tell, the full path.
+// FullPath(path) with long names where its items exist (GetLongPathNameW),
+// as the user knows it: the program may have been started by a short 8.3
+// name (C:\PROGRA~1\...). Where the system cannot tell, the full path.
 std::wstring LongFullPath(const std::wstring& path);
 
 // Whether the folder `path` is the temporary folder (GetTempPathW) or lies
@@ -24,10 +23,9 @@ std::wstring LongFullPath(const std::wstring& path);
 // may give a short 8.3 name such as C:\Users\TANAKA~1\...).
 bool IsInTemporaryFolder(const std::wstring& path);
 
-// Whether `path` is `folder` or lies inside it, both full paths in the same
-// form: compared as Windows compares file names (platform::CompareFileNames),
-// without regard to case, and only at a separator ("C:\Temp1" does not lie
-// in "C:\Temp").
+// Whether `path` is `folder` or lies inside it, both full paths in one form,
+// compared as Windows compares file names (platform::CompareFileNames) and
+// only at a separator ("C:\Temp1" does not lie in "C:\Temp").
 bool IsInFolder(std::wstring_view path, std::wstring_view folder);
 
-}  // namespace toolkit
+}  // namespace ui

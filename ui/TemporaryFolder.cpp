@@ -1,4 +1,4 @@
-#include "toolkit/TemporaryFolder.h"
+#include "ui/TemporaryFolder.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include "text/Wide.h"
 #include "winapi/SystemPath.h"
 
-namespace toolkit {
+namespace ui {
 
 namespace {
 
@@ -45,4 +45,4 @@ bool IsInTemporaryFolder(const std::wstring& path) {
   return !temporary.empty() && IsInFolder(LongFullPath(path), LongFullPath(temporary));
 }
 
-}  // namespace toolkit
+}  // namespace ui

@@ -13,7 +13,7 @@
 #include "tests/support/CaseNames.h"
 #include "text/Text.h"
 #include "text/Wide.h"
-#include "toolkit/ErrorText.h"
+#include "ui/ErrorText.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ class DefaultTitle : public testing::TestWithParam<TextCase> {};
 
 // The file name up to its first dot, in lower case after the first character.
 TEST_P(DefaultTitle, IsTheFileNameUpToItsFirstDot) {
-  EXPECT_EQ(toolkit::DefaultTitle(GetParam().given), GetParam().shown);
+  EXPECT_EQ(ui::DefaultTitle(GetParam().given), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(ErrorText, DefaultTitle,
@@ -50,7 +50,7 @@ std::wstring MessageOf(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (...) {
-    return toolkit::CurrentExceptionMessage();
+    return ui::CurrentExceptionMessage();
   }
 }
 
@@ -65,8 +65,8 @@ TEST(ErrorText, MessagesComeFromThePlatformErrorOrFromWhat) {
 }
 
 TEST(ErrorText, TheBoxEndsAMessageWithTheProgramsFullStop) {
-  EXPECT_EQ(toolkit::WithFullStop(L"ファイル C:\\表示\\x😀 は開けません"), L"ファイル C:\\表示\\x😀 は開けません.");
-  EXPECT_EQ(toolkit::WithFullStop(L"bang!"), L"bang!");
+  EXPECT_EQ(ui::WithFullStop(L"ファイル C:\\表示\\x😀 は開けません"), L"ファイル C:\\表示\\x😀 は開けません.");
+  EXPECT_EQ(ui::WithFullStop(L"bang!"), L"bang!");
 }
 
 }  // namespace

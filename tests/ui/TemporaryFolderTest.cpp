@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/support/CaseNames.h"
-#include "toolkit/TemporaryFolder.h"
+#include "ui/TemporaryFolder.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.label; }
 class InFolder : public testing::TestWithParam<FolderCase> {};
 
 TEST_P(InFolder, ComparesWholeNamesWithoutRegardToCase) {
-  EXPECT_EQ(toolkit::IsInFolder(GetParam().path, GetParam().folder), GetParam().inside);
+  EXPECT_EQ(ui::IsInFolder(GetParam().path, GetParam().folder), GetParam().inside);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,10 +49,10 @@ std::wstring TemporaryFolder() {
 TEST(TemporaryFolder, HoldsAFolderMadeInItAlsoByItsShortName) {
   const std::wstring folder = TemporaryFolder() + L"Temp1_qav2lnk-1.00 long name.zip";
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-  EXPECT_TRUE(toolkit::IsInTemporaryFolder(folder));
+  EXPECT_TRUE(ui::IsInTemporaryFolder(folder));
   wchar_t shortName[MAX_PATH] = {};
   if (GetShortPathNameW(folder.c_str(), shortName, MAX_PATH) != 0) {
-    EXPECT_TRUE(toolkit::IsInTemporaryFolder(shortName)) << "short form";
+    EXPECT_TRUE(ui::IsInTemporaryFolder(shortName)) << "short form";
   }
   RemoveDirectoryW(folder.c_str());
 }
@@ -61,8 +61,8 @@ TEST(TemporaryFolder, DoesNotHoldTheFolderAboveIt) {
   std::wstring above = TemporaryFolder();
   above.pop_back();  // its trailing "\"
   above.resize(above.find_last_of(L'\\'));
-  EXPECT_FALSE(toolkit::IsInTemporaryFolder(above)) << std::string(above.begin(), above.end());
-  EXPECT_FALSE(toolkit::IsInTemporaryFolder(L"Z:\\"));
+  EXPECT_FALSE(ui::IsInTemporaryFolder(above)) << std::string(above.begin(), above.end());
+  EXPECT_FALSE(ui::IsInTemporaryFolder(L"Z:\\"));
 }
 
 }  // namespace

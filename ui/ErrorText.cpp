@@ -1,4 +1,4 @@
-#include "toolkit/ErrorText.h"
+#include "ui/ErrorText.h"
 
 #include <windows.h>
 
@@ -7,11 +7,12 @@
 
 #include "errors/Error.h"
 #include "errors/Messages.h"
+#include "platform/Platform.h"
 #include "text/Text.h"
 #include "text/Wide.h"
 #include "winapi/SystemText.h"
 
-namespace toolkit {
+namespace ui {
 
 std::wstring DefaultTitle(std::wstring_view executablePath) {
   const auto separator = executablePath.find_last_of(L"\\/:");
@@ -25,6 +26,8 @@ std::wstring DefaultTitle(std::wstring_view executablePath) {
   }
   return title;
 }
+
+std::wstring ProgramTitle() { return DefaultTitle(text::ToWide(platform::ExecutablePath())); }
 
 std::wstring WithFullStop(std::wstring message) {
   return text::ToWide(errors::WithFullStop(text::FromWide(message)));
@@ -53,4 +56,4 @@ std::wstring CurrentExceptionMessage() {
   }
 }
 
-}  // namespace toolkit
+}  // namespace ui

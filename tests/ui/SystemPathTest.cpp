@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/support/CaseNames.h"
-#include "toolkit/TemporaryFolder.h"
+#include "ui/TemporaryFolder.h"
 #include "winapi/SystemPath.h"
 
 namespace {
@@ -73,7 +73,7 @@ TEST(SystemPath, AFailedCallGivesNothing) {
 // than the first buffer.
 TEST(SystemPath, MakesAFullPathLongerThanTheFirstBuffer) {
   const std::wstring name(300, L'n');
-  const std::wstring full = toolkit::FullPath(L"x\\" + name);
+  const std::wstring full = ui::FullPath(L"x\\" + name);
   ASSERT_GT(full.size(), 302u);
   EXPECT_EQ(full.substr(full.size() - 302), L"x\\" + name);
   EXPECT_EQ(full[1], L':');
