@@ -14,14 +14,11 @@ std::wstring DefaultTitle(std::wstring_view executablePath);
 // The running program's: the boxes' title.
 std::wstring ProgramTitle();
 
-// `message` as the error box shows it: errors::WithFullStop, the program's
-// one full-stop rule, for the window layer's wide texts.
+// `message` as the error box shows it (errors::WithFullStop, for wide texts).
 std::wstring WithFullStop(std::wstring message);
 
-// The message of the exception in flight (call inside a catch block): the
-// program's own errors as they word themselves, a system error with the
-// system's wide text for its code (errors::SystemMessage), other standard
-// exceptions from their UTF-8 what(), anything else as an unknown error.
+// The message of the exception in flight (inside a catch block); a system
+// error with the system's text, an exception of no known kind as unknown.
 std::wstring CurrentExceptionMessage();
 
 }  // namespace ui

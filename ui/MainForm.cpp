@@ -34,10 +34,8 @@ std::wstring TemporaryFolderWarning(const std::wstring& folder) {
          L"zip ファイルは先に任意のフォルダーに展開し、そこから起動してください。\n\nこのまま続けますか？";
 }
 
-// Asked before a run when the system's code page for programs that are not
-// Unicode is not Shift-JIS (932, `codePage` is the system's): the list's texts
-// are Shift-JIS bytes if the launcher ran on a Japanese Windows, and bytes of
-// this code page if it ran here.
+// Asked where the system's code page (`codePage`) is not 932: a list the
+// launcher wrote on a Japanese Windows is Shift-JIS, one written here is not.
 std::wstring CodePageQuestion(unsigned codePage) {
   const std::wstring number = std::to_wstring(codePage);
   return L"この Windows の、Unicode 対応ではないプログラム用のコード ページは " + number +

@@ -44,11 +44,8 @@ class TForm1 : public toolkit::TForm {
   // Whether runs may write beside the program: in the temporary folder only
   // when the user, warned, says so.
   bool ConfirmOutputFolder();
-  // The code page the runs of one user action read the list's texts in: on
-  // Shift-JIS (932) the system's, without a question; elsewhere the user is
-  // asked whether the list is Shift-JIS (yes: 932, no: the system's code
-  // page); none when the user cancels or a close was asked for meanwhile.
-  // Asked after ConfirmOutputFolder.
+  // The code page of one user action's runs: the system's on 932, elsewhere
+  // the user's answer (Shift-JIS or the system's); none on Cancel or a close.
   std::optional<unsigned> ChooseCodePage();
   void Convert(const std::wstring& listPath, TNamePreference preference, unsigned codePage);
 };
