@@ -281,26 +281,29 @@ std::vector<ShortcutNameCase> ShortcutNameCases() {
   };
 }
 
-class ShortcutNames : public testing::TestWithParam<ShortcutNameCase> {};
-
-TEST_P(ShortcutNames, AreWholeSafeAndOfTheirOwn) {
-  const ShortcutNameCase& c = GetParam();
+// The names of one case's items in one folder, by either preference, read
+// in `codePage`.
+void ExpectShortcutNames(const ShortcutNameCase& c, unsigned codePage) {
   for (const auto preference : {TNamePreference::DescriptionFirst, TNamePreference::NameFirst}) {
     const bool nameFirst = preference == TNamePreference::NameFirst;
     SCOPED_TRACE(nameFirst ? "name first" : "description first");
     const std::vector<std::string>& expected = nameFirst && !c.nameFirst.empty() ? c.nameFirst : c.descriptionFirst;
     ASSERT_EQ(expected.size(), c.items.size());
-    TShortcutNames names(preference);
+    TShortcutNames names(preference, codePage);
     names.EnterFolder("g");
     for (std::size_t i = 0; i < c.items.size(); ++i) {
       const std::string name = names.NameFor(c.items[i].Record());
       EXPECT_EQ(name, expected[i]) << "item " << i;
       // Measured apart from the product's own cutting: what Windows will count.
-      EXPECT_LE(platform::AnsiToUtf16(name).size(), kMaxNameUnits) << "item " << i;
+      EXPECT_LE(platform::TextToUtf16(codePage, name).size(), kMaxNameUnits) << "item " << i;
       EXPECT_EQ(name.find('\0'), std::string::npos) << "item " << i;
     }
   }
 }
+
+class ShortcutNames : public testing::TestWithParam<ShortcutNameCase> {};
+
+TEST_P(ShortcutNames, AreWholeSafeAndOfTheirOwn) { ExpectShortcutNames(GetParam(), platform::AnsiCodePage()); }
 
 INSTANTIATE_TEST_SUITE_P(FileNames, ShortcutNames, testing::ValuesIn(ShortcutNameCases()), testsupport::LabelName());
 
@@ -352,22 +355,7 @@ INSTANTIATE_TEST_SUITE_P(ShiftJis, ShiftJisSafeNames, testing::ValuesIn(NameCase
 
 class ShiftJisShortcutNames : public ShortcutNames {};
 
-TEST_P(ShiftJisShortcutNames, AreWholeSafeAndOfTheirOwn) {
-  const ShortcutNameCase& c = GetParam();
-  for (const auto preference : {TNamePreference::DescriptionFirst, TNamePreference::NameFirst}) {
-    const bool nameFirst = preference == TNamePreference::NameFirst;
-    SCOPED_TRACE(nameFirst ? "name first" : "description first");
-    const std::vector<std::string>& expected = nameFirst && !c.nameFirst.empty() ? c.nameFirst : c.descriptionFirst;
-    ASSERT_EQ(expected.size(), c.items.size());
-    TShortcutNames names(preference, platform::kShiftJis);
-    names.EnterFolder("g");
-    for (std::size_t i = 0; i < c.items.size(); ++i) {
-      const std::string name = names.NameFor(c.items[i].Record());
-      EXPECT_EQ(name, expected[i]) << "item " << i;
-      EXPECT_LE(platform::TextToUtf16(platform::kShiftJis, name).size(), kMaxNameUnits) << "item " << i;
-    }
-  }
-}
+TEST_P(ShiftJisShortcutNames, AreWholeSafeAndOfTheirOwn) { ExpectShortcutNames(GetParam(), platform::kShiftJis); }
 
 INSTANTIATE_TEST_SUITE_P(ShiftJis, ShiftJisShortcutNames, testing::ValuesIn(ShortcutNameCases()),
                          testsupport::LabelName());
