@@ -119,12 +119,27 @@ def alive(pid):
         return False
 
 
+def children_named(parent, name):
+    """The ids of PARENT's child processes called NAME."""
+    found = set()
+    for stat in pathlib.Path("/proc").glob("[0-9]*/stat"):
+        try:
+            fields = stat.read_text().rsplit(") ", 1)
+            comm = fields[0].split(" (", 1)[1]
+            ppid = int(fields[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        if ppid == parent and comm == name:
+            found.add(int(stat.parent.name))
+    return found
+
+
 def wait_for(condition, what):
     deadline = time.monotonic() + BOUND
     while not condition():
         if time.monotonic() > deadline:
             raise AssertionError(f"not within {BOUND} s: {what}")
-        time.sleep(0.05)
+        time.sleep(0.01)
 
 
 class WineRunTest(unittest.TestCase):
@@ -249,7 +264,7 @@ class WineRunTest(unittest.TestCase):
     def testAStreamedRunReturnsWhenTheProgramEndsAndLeavesNoSlot(self):
         process = self.start("background-holds-output", "--stream")
         # communicate() waits for the end of the output, as a pipe into tail does.
-        out, _ = process.communicate(timeout=60)
+        out, _ = process.communicate(timeout=BOUND)
         self.assertEqual(process.returncode, 0)
         self.assertIn("[  PASSED  ] 1 test.", out)
         self.assertFalse((self.build / "wine-slots" / "0").exists(), "the slot's copy was left")
@@ -260,6 +275,16 @@ class WineRunTest(unittest.TestCase):
                                     self.program], env={**self.env, "QAV2LNK_STUB_MODE": "display-ready"},
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, errors="replace")
         wait_for((self.root / "xvfb-said").exists, "the X server said its display")
+        # The socket comes once the wrapper has been seen to wait for it (a
+        # second pause of its own since the display was said), or once the
+        # program has started without it.
+        pauses = set()
+
+        def waited_or_started():
+            pauses.update(children_named(process.pid, "sleep"))
+            return len(pauses) >= 2 or (self.build / "wine-slots" / "0" / ".stub-runs").exists()
+
+        wait_for(waited_or_started, "the wrapper waited for the socket or started the program")
         (self.root / "xvfb-go").write_text("")
         out, err = process.communicate(timeout=BOUND)
         self.assertEqual(process.returncode, 0, err)
