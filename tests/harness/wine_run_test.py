@@ -78,11 +78,22 @@ esac
 echo "stand-in wine: no mode" >&2; exit 99
 """
 
+# The stand-in server: "runs" (has its socket) from -p on, until -k ends it
+# and the processes recorded for its prefix.
 STUB_WINESERVER = r"""#!/usr/bin/env bash
 echo "$WINEPREFIX $*" >>"$QAV2LNK_STUB_LOG"
+. "$QAV2LNK_STUB_LIB"
+dir=$(qav2lnk_server_dir_of "$WINEPREFIX")
 pids="$WINEPREFIX/.stub-pids"
 case "${1:-}" in
-  -k*) [ -f "$pids" ] && while read -r pid; do kill -KILL "$pid" 2>/dev/null; done <"$pids"; rm -f "$pids" ;;
+  -p*)
+    [ -n "$dir" ] && [ ! -S "$dir/socket" ] || exit 0
+    mkdir -p "$dir"
+    python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$dir/socket" ;;
+  -k*)
+    [ -f "$pids" ] && while read -r pid; do kill -KILL "$pid" 2>/dev/null; done <"$pids"
+    rm -f "$pids"
+    [ -z "$dir" ] || rm -f "$dir/socket" ;;
 esac
 exit 0
 """
@@ -166,7 +177,8 @@ class WineRunTest(unittest.TestCase):
         self.env.pop("QAV2LNK_WINEPREFIX", None)
         self.env.pop("QAV2LNK_RUN_LIMIT", None)
         self.env.update(PATH=f"{self.bin}:{os.environ['PATH']}", TMPDIR=str(self.tmp),
-                        QAV2LNK_STUB_LOG=str(self.log), QAV2LNK_STUB_PASSED=PASSED,
+                        QAV2LNK_STUB_LOG=str(self.log),
+                        QAV2LNK_STUB_LIB=str(SOURCE_DIR / "scripts" / "wine-lib.bash"), QAV2LNK_STUB_PASSED=PASSED,
                         QAV2LNK_STUB_STARTED=str(self.started),
                         QAV2LNK_STUB_XVFB_SAID=str(self.root / "xvfb-said"),
                         QAV2LNK_STUB_XVFB_GO=str(self.root / "xvfb-go"))
