@@ -34,13 +34,15 @@ exit 0
 """
 
 # Stands in for CTest: writes the JUnit file the presets ask CTest for, with
-# a few passed tests, and on the Windows tier one skipped.
+# a few passed tests, and on the Windows tier one skipped as GoogleTest's
+# GTEST_SKIP is (CTest's skip expression matched).
 FAKE_CTEST = """#!/usr/bin/env python3
 import sys
 preset = sys.argv[sys.argv.index("--preset") + 1]
 cases = ['<testcase name="%s.Fake.Passes%d" status="run"/>' % (preset, i) for i in range(3)]
 if preset == "win32":
-    cases.append('<testcase name="win32.Fake.Skips" status="notrun"><skipped/>'
+    cases.append('<testcase name="win32.Fake.Skips" status="notrun">'
+                 '<skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/>'
                  '<system-out>Skipped\\nnot root</system-out></testcase>')
 with open("build/%s/ctest-results.xml" % preset, "w") as out:
     out.write('<?xml version="1.0"?><testsuite>%s</testsuite>' % "".join(cases))

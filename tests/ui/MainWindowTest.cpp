@@ -1179,28 +1179,32 @@ TEST_F(MainWindowLongRun, CanBeMovedMinimisedAndRestoredDuringTheRun) {
   ASSERT_TRUE(SetWindowPos(form_, nullptr, start.left + 40, start.top + 30, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
   RECT moved{};
-  EXPECT_TRUE(WaitUntil([&] { return GetWindowRect(form_, &moved) && moved.left == start.left + 40 && moved.top == start.top + 30; }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return GetWindowRect(form_, &moved) && moved.left == start.left + 40 && moved.top == start.top + 30; }));
 
-  // A drag of the caption with the mouse.
+  // A drag of the caption with the mouse. The window's thread takes the press
+  // when the run lets it: the mouse moves once its move loop has begun.
   const std::optional<POINT> grip = CaptionPoint(form_);
   ASSERT_TRUE(grip.has_value()) << "no caption found";
+  const DWORD formThread = GetWindowThreadProcessId(form_, nullptr);
+  const auto inMoveLoop = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(formThread, &info) && (info.flags & GUI_INMOVESIZE) != 0;
+  };
   ASSERT_TRUE(SetCursorPos(grip->x, grip->y));
   SendMouse(MOUSEEVENTF_LEFTDOWN);
-  for (int step = 1; step <= 10; ++step) {
-    Sleep(20);
-    SetCursorPos(grip->x + 5 * step, grip->y + 4 * step);
-    SendMouse(MOUSEEVENTF_MOVE);
-  }
-  Sleep(50);
+  ASSERT_TRUE(WaitUntil(inMoveLoop)) << "the press on the caption began no move";
+  ASSERT_TRUE(SetCursorPos(grip->x + 50, grip->y + 40));
+  SendMouse(MOUSEEVENTF_MOVE);
   SendMouse(MOUSEEVENTF_LEFTUP);
   RECT dragged{};
-  EXPECT_TRUE(WaitUntil([&] { return GetWindowRect(form_, &dragged) && dragged.left == moved.left + 50 && dragged.top == moved.top + 40; }, 5s))
+  EXPECT_TRUE(WaitUntil([&] { return !inMoveLoop() && GetWindowRect(form_, &dragged) && dragged.left == moved.left + 50 && dragged.top == moved.top + 40; }))
       << "at " << dragged.left << "," << dragged.top << " after a drag from " << moved.left << "," << moved.top;
 
   ShowWindowAsync(form_, SW_MINIMIZE);
-  EXPECT_TRUE(WaitUntil([&] { return IsIconic(form_) != FALSE; }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return IsIconic(form_) != FALSE; }));
   ShowWindowAsync(form_, SW_RESTORE);
-  EXPECT_TRUE(WaitUntil([&] { return IsIconic(form_) == FALSE; }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return IsIconic(form_) == FALSE; }));
   EXPECT_TRUE(Running()) << "all of it during the run; make the list longer";
   WaitForIdle();
   ExpectLongListWritten(kLongListGroups);

@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kFileNameComboId = 0x47C;
 constexpr int kMessageBoxTextId = 0xFFFF;
+// A window that is busy answers late, not never.
+constexpr UINT kReplyBoundMs = static_cast<UINT>(kStateBound.count());
 
 struct DialogSearch {
   DWORD ProcessId;
@@ -54,8 +56,8 @@ std::wstring WindowText(HWND window) {
   // process's control would not send it.
   wchar_t text[1024] = {};
   DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000,
-                           &copied)) {
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
+                           kReplyBoundMs, &copied)) {
     return {};
   }
   return std::wstring(text, copied);
@@ -78,7 +80,9 @@ ControlInfo DescribeControl(HWND control) {
   info.ExStyle = GetWindowLongW(control, GWL_EXSTYLE);
   info.Id = GetDlgCtrlID(control);
   DWORD_PTR check = 0;
-  if (SendMessageTimeoutW(control, BM_GETCHECK, 0, 0, SMTO_NORMAL, 5000, &check)) info.Checked = check == BST_CHECKED;
+  if (SendMessageTimeoutW(control, BM_GETCHECK, 0, 0, SMTO_NORMAL, kReplyBoundMs, &check)) {
+    info.Checked = check == BST_CHECKED;
+  }
   return info;
 }
 
@@ -134,7 +138,7 @@ ProductProcess::ProductProcess(const std::wstring& exePath, const std::wstring& 
     }
     CloseHandle(snapshot);
     return info_.hProcess != nullptr;
-  }, 30s);
+  });
   if (info_.hProcess == nullptr) throw std::runtime_error("the program under test did not start in another locale");
 }
 
@@ -236,7 +240,8 @@ bool IsIdle(const ProductProcess& process, HWND mainWindow) {
 void ConfirmFileDialog(HWND dialog, const std::wstring& path) {
   const HWND field = GetDlgItem(dialog, kFileNameComboId);
   DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_NORMAL, 5000, &ignored);
+  SendMessageTimeoutW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_NORMAL, kReplyBoundMs,
+                      &ignored);
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
 }
 

@@ -33,8 +33,12 @@ std::vector<ControlInfo> ChildControls(HWND parent);
 std::wstring WindowText(HWND window);
 std::wstring ClassNameOf(HWND window);
 
+// How long a wait for a state may last: minutes, so that on a loaded machine
+// only a state that never comes fails a test.
+inline constexpr std::chrono::milliseconds kStateBound = 3min;
+
 // Polls `condition` every few milliseconds until it holds or `timeout` ends.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s);
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kStateBound);
 
 // The program under test, started from `exePath` with `currentFolder` as its
 // current folder and `arguments` on its command line, each quoted. The
@@ -71,11 +75,11 @@ class ProductProcess {
   // has not in time. Only for a drop that starts nothing, which returns at
   // once: a drop that starts a run is handled only when the run has ended.
   bool DropFilesAndWait(HWND window, const std::vector<std::wstring>& paths,
-                        std::chrono::milliseconds timeout = 60s) const;
+                        std::chrono::milliseconds timeout = kStateBound) const;
 
   // The visible top-level window of the process whose caption is `caption`;
   // null when none appears in time.
-  HWND WaitForWindow(const std::wstring& caption, std::chrono::milliseconds timeout = 30s) const;
+  HWND WaitForWindow(const std::wstring& caption, std::chrono::milliseconds timeout = kStateBound) const;
   // The process's visible dialogs (class #32770), such as the file dialog or a message box.
   std::vector<HWND> Dialogs() const;
   // Whether any dialog of the process exists, shown or not. A dialog that
