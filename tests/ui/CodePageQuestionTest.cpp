@@ -216,7 +216,7 @@ std::string Lnkinfo(const std::u16string& path, const std::u16string& outputFile
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   const bool done = WaitUntil(
-      [&] { return GetFileAttributesW(text::ToWide(outputFile).c_str()) != INVALID_FILE_ATTRIBUTES; }, 30s);
+      [&] { return GetFileAttributesW(text::ToWide(outputFile).c_str()) != INVALID_FILE_ATTRIBUTES; });
   return done ? testsupport::ReadFileBytes(outputFile) : "lnkinfo gave nothing";
 }
 
@@ -298,7 +298,7 @@ class CodePageQuestion : public testing::Test {
       EXPECT_EQ(ReadMessageBox(box).Text, Question(1252));
       Press(box, answer);
     }
-    ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product, form_); }, 180s)) << "the run did not end";
+    ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product, form_); })) << "the run did not end";
     for (HWND open : product->Dialogs()) {
       ADD_FAILURE() << "a box after the run: " << text::Utf16ToUtf8(text::FromWide(ReadMessageBox(open).Text));
     }

@@ -142,7 +142,7 @@ class MainWindow : public testing::Test {
 
   // Generous: a long run under Wine, with other test programs beside it, can
   // take half a minute; the wait ends as soon as the run does.
-  void WaitForIdle() { ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product_, form_); }, 180s)) << "the run did not end"; }
+  void WaitForIdle() { ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product_, form_); })) << "the run did not end"; }
 
   HWND WaitForMessageBox() { return WaitForDialog(IsMessageBox); }
 
@@ -190,13 +190,13 @@ class MainWindow : public testing::Test {
     ASSERT_NE(box, nullptr) << "no warning before the dropped lists' runs";
     EXPECT_FALSE(Exists(Output("Tools"))) << "the runs wait for the answer";
     press(box);
-    ASSERT_TRUE(WaitUntil([&] { return Exists(Output("Tools\\Paint.lnk")) && IsIdle(*product_, form_); }, 60s))
+    ASSERT_TRUE(WaitUntil([&] { return Exists(Output("Tools\\Paint.lnk")) && IsIdle(*product_, form_); }))
         << "one warning for all the dropped lists";
   }
 
   void Choose(HWND radioButton) {
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(radioButton, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &ignored);
+    SendMessageTimeoutW(radioButton, BM_CLICK, 0, 0, SMTO_NORMAL, kReplyBoundMs, &ignored);
   }
 
   std::string Output(const std::string& relative) const { return AnsiOf(exeDir_) + "\\" + relative; }
@@ -378,7 +378,7 @@ TEST_F(MainWindow, DialogOffersTheLastConfirmedFile) {
   WaitUntil([&] {
     offered = WindowText(GetDlgItem(dialog, 0x47C));
     return !offered.empty();
-  }, 5s);
+  });
   EXPECT_NE(offered.find(L"mylist.dat"), std::wstring::npos) << std::string(offered.begin(), offered.end());
   CancelDialog(dialog);
   WaitForIdle();
@@ -444,7 +444,7 @@ TEST_F(MainWindow, UnsavedShortcutsAreReportedAfterTheRest) {
 TEST_F(MainWindow, ASessionEndWhileIdleLeavesALaterRunItsUnsavedReport) {
   testsupport::WriteFileBytes(exeDir_ + u"\\_static", "a file where the first group's folder should go");
   DWORD_PTR ignored = 0;
-  ASSERT_TRUE(SendMessageTimeoutW(form_, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 180000, &ignored));
+  ASSERT_TRUE(SendMessageTimeoutW(form_, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, kReplyBoundMs, &ignored));
   const HWND box = RunToErrorBox(Wide(WriteList(TwoGroupList())));
   ASSERT_NE(box, nullptr) << "the unsaved shortcut passed silently";
   EXPECT_EQ(ReadMessageBox(box).Text,
@@ -535,7 +535,7 @@ class MainWindowLongRun : public MainWindow {
     const HWND dialog = OpenFileDialog();
     ASSERT_NE(dialog, nullptr) << "no file dialog";
     ConfirmFileDialog(dialog, Wide(listPath));
-    ASSERT_TRUE(WaitUntil([&] { return Running(); }, 10s)) << "the run did not start";
+    ASSERT_TRUE(WaitUntil([&] { return Running(); })) << "the run did not start";
   }
 
   // The form stays enabled during a run; its controls do not.
@@ -554,7 +554,7 @@ class MainWindowLongRun : public MainWindow {
       const bool running = Running();
       if (running || !caption.empty()) captions.push_back(std::move(caption));
       return !running;
-    }, 120s);
+    });
     return captions;
   }
 
@@ -590,10 +590,10 @@ TEST_P(MainWindowLongRunEnding, ControlsTakeNoInputProgressGrowsAndAllIsAsBefore
   EXPECT_TRUE(IsWindowEnabled(form_));
   EXPECT_TRUE(WaitUntil([&] {
     return !IsWindowEnabled(groupBox1_) && !IsWindowEnabled(optTool2Name_) && !IsWindowEnabled(optName2Name_);
-  }, 5s)) << "a control takes input during the run";
+  })) << "a control takes input during the run";
   PostMessageW(button1_, BM_CLICK, 0, 0);
   DWORD_PTR ignored = 0;
-  EXPECT_TRUE(SendMessageTimeoutW(button1_, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &ignored));
+  EXPECT_TRUE(SendMessageTimeoutW(button1_, BM_CLICK, 0, 0, SMTO_NORMAL, kReplyBoundMs, &ignored));
   EXPECT_TRUE(Running()) << "the run ended before the test could watch it; make the list longer";
 
   const std::vector<std::wstring> captions = CaptionsUntilTheRunEnds();
@@ -633,7 +633,7 @@ TEST_F(MainWindowLongRun, RegionInvalidatedDuringTheRunIsRepaintedBeforeItEnds) 
   // The program may repaint at once, before the test can look: only the
   // end state is checked.
   ASSERT_TRUE(RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN));
-  EXPECT_TRUE(WaitUntil([&] { return !GetUpdateRect(form_, nullptr, FALSE) && !GetUpdateRect(button1_, nullptr, FALSE); }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return !GetUpdateRect(form_, nullptr, FALSE) && !GetUpdateRect(button1_, nullptr, FALSE); }));
   EXPECT_TRUE(Running()) << "the repaint should come during the run";
   WaitForIdle();
 }
@@ -654,10 +654,10 @@ TEST_F(MainWindowLongRun, WaitCursorShowsOverTheFormForTheWholeRun) {
   const POINT aside{centre.x + 10, centre.y + 5};
   ASSERT_TRUE(SetCursorPos(centre.x, centre.y));
   HCURSOR idle = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (idle = CurrentCursor()) != nullptr; }, 5s));
+  ASSERT_TRUE(WaitUntil([&] { return (idle = CurrentCursor()) != nullptr; }));
 
   StartRun(WriteList(LongList().Bytes()));
-  EXPECT_TRUE(WaitUntil([&] { return CurrentCursor() != idle; }, 5s)) << "no hourglass";
+  EXPECT_TRUE(WaitUntil([&] { return CurrentCursor() != idle; })) << "no hourglass";
   // Each move makes the system ask the form for its cursor again.
   ASSERT_TRUE(SetCursorPos(aside.x, aside.y));
   EXPECT_FALSE(WaitUntil([&] { return CurrentCursor() == idle; }, 1s)) << "the hourglass went with the mouse's move";
@@ -665,7 +665,7 @@ TEST_F(MainWindowLongRun, WaitCursorShowsOverTheFormForTheWholeRun) {
 
   WaitForIdle();
   ASSERT_TRUE(SetCursorPos(centre.x, centre.y));
-  EXPECT_TRUE(WaitUntil([&] { return CurrentCursor() == idle; }, 5s)) << "the hourglass stayed after the run";
+  EXPECT_TRUE(WaitUntil([&] { return CurrentCursor() == idle; })) << "the hourglass stayed after the run";
 }
 
 // ---- Ways of starting a run: the dialog, a drop, the command line ----
@@ -727,7 +727,7 @@ TEST_P(MainWindowStart, WritesTheTreeOfEachListInTurn) {
   }
   // A posted drop may still wait while the program already answers: wait
   // for its last shortcut too.
-  ASSERT_TRUE(WaitUntil([&] { return Exists(Output(expected.back())) && IsIdle(*product_, form_); }, 180s))
+  ASSERT_TRUE(WaitUntil([&] { return Exists(Output(expected.back())) && IsIdle(*product_, form_); }))
       << "the runs did not end";
   EXPECT_TRUE(product_->Dialogs().empty()) << "no box, no warning";
   for (const std::string& shortcut : expected) EXPECT_TRUE(Exists(Output(shortcut))) << shortcut;
@@ -765,7 +765,7 @@ TEST_F(MainWindow, ADroppedFolderOrMissingFileEndsWithTheOpenError) {
     ASSERT_NE(box, nullptr) << "no error box";
     EXPECT_EQ(ReadMessageBox(box).Text, L"ファイル " + dropped + L" は開けません.");
     PressOk(box);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
   }
   WaitForIdle();
   EXPECT_EQ(Entries(AnsiOf(exeDir_)), std::vector<std::string>{"qav2lnk.exe"});
@@ -836,10 +836,10 @@ TEST_F(MainWindowInTheTemporaryFolder, ClosedDuringTheWarningEndsWithoutTheDialo
   ASSERT_NE(box, nullptr) << "no warning";
   // Sent, so that it has been taken when the call returns.
   DWORD_PTR ignored = 0;
-  ASSERT_TRUE(SendMessageTimeoutW(form_, WM_CLOSE, 0, 0, SMTO_NORMAL, 20000, &ignored));
+  ASSERT_TRUE(SendMessageTimeoutW(form_, WM_CLOSE, 0, 0, SMTO_NORMAL, kReplyBoundMs, &ignored));
   EXPECT_TRUE(IsWindow(form_)) << "the form closed under its warning";
   PressOk(box);
-  const bool ended = product_->WaitForExit(20s);
+  const bool ended = product_->WaitForExit();
   EXPECT_TRUE(ended) << "the program did not end";
   if (!ended) {
     for (const HWND dialog : product_->Dialogs()) EXPECT_FALSE(IsFileDialog(dialog)) << "the file dialog opened after the close";
@@ -860,7 +860,7 @@ TEST_F(MainWindowInTheTemporaryFolder, AQuitDuringTheWarningEndsTheProgramWithNo
   EXPECT_TRUE(WaitUntil([&] {
     for (const HWND dialog : product_->Dialogs()) another = another || dialog != box;
     return product_->HasExited() || another;
-  }, 3min));
+  }));
   EXPECT_FALSE(another) << "a box or the file dialog after the quit";
   EXPECT_TRUE(product_->HasExited()) << "the program did not end";
   EXPECT_EQ(Entries(AnsiOf(exeDir_)), std::vector<std::string>{"qav2lnk.exe"});
@@ -1009,10 +1009,10 @@ class MainWindowStop : public MainWindowLongRun, public testing::WithParamInterf
 TEST_P(MainWindowStop, EndsTheRunAfterTheShortcutInHandAndThenTheProgram) {
   constexpr int kGroups = 4;
   StartRun(WriteList(ManyItemsList(kGroups)));
-  ASSERT_TRUE(WaitUntil([&] { return Entries(Output("_static")).size() >= 20; }, 60s)) << "the run does not write";
+  ASSERT_TRUE(WaitUntil([&] { return Entries(Output("_static")).size() >= 20; })) << "the run does not write";
   const auto asked = std::chrono::steady_clock::now();
   GetParam().Ask(form_);
-  ASSERT_TRUE(product_->WaitForExit(30s)) << "the program did not end";
+  ASSERT_TRUE(product_->WaitForExit()) << "the program did not end";
   const auto stopMs =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count();
   // What a stop costs, for the record (the bound above is only "seconds").
@@ -1047,7 +1047,7 @@ class MainWindowStopAfterFailures : public MainWindowLongRun,
 TEST_P(MainWindowStopAfterFailures, ReportsTheUnsavedShortcutsUnlessTheSessionEnds) {
   testsupport::WriteFileBytes(exeDir_ + u"\\_static", "a file where the first group's folder should go");
   StartRun(WriteList(ManyItemsList(3)));
-  ASSERT_TRUE(WaitUntil([&] { return Entries(Output("G1")).size() >= 20; }, 60s)) << "the run does not write";
+  ASSERT_TRUE(WaitUntil([&] { return Entries(Output("G1")).size() >= 20; })) << "the run does not write";
   GetParam().Ask(form_);
   if (GetParam().reports) {
     const HWND box = WaitForMessageBox();
@@ -1059,13 +1059,13 @@ TEST_P(MainWindowStopAfterFailures, ReportsTheUnsavedShortcutsUnlessTheSessionEn
               L"ショートカット 500 個を保存できませんでした (最初: " + WideOf(exeDir_) + L"\\_static\\Item 0.lnk)")
         << "the same text as at the end of a run";
     PressOk(box);
-    ASSERT_TRUE(product_->WaitForExit(30s)) << "the program did not end after the box";
+    ASSERT_TRUE(product_->WaitForExit()) << "the program did not end after the box";
   } else {
     bool boxShown = false;
     ASSERT_TRUE(WaitUntil([&] {
       boxShown = boxShown || !product_->Dialogs().empty();
       return product_->HasExited() || boxShown;
-    }, 30s)) << "the program did not end";
+    })) << "the program did not end";
     EXPECT_FALSE(boxShown) << "a box at the end of the session";
   }
   EXPECT_LT(Entries(Output("G1")).size() + Entries(Output("G2")).size(), 1000u) << "the run went on to its end";
@@ -1078,7 +1078,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StopAfterFailuresCase{"the session ends",
                                           [](HWND form) {
                                             DWORD_PTR ignored = 0;
-                                            SendMessageTimeoutW(form, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 5000,
+                                            SendMessageTimeoutW(form, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, kReplyBoundMs,
                                                                 &ignored);
                                           },
                                           false}),
@@ -1087,7 +1087,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindowLongRun, AfterAKilledRunTheNextRunLeavesOnlyShortcuts) {
   const std::string list = WriteList(LongList().Bytes());
   StartRun(list);
-  ASSERT_TRUE(WaitUntil([&] { return Entries(Output("_static")).size() >= 20; }, 60s)) << "the run does not write";
+  ASSERT_TRUE(WaitUntil([&] { return Entries(Output("_static")).size() >= 20; })) << "the run does not write";
   const DWORD killed = product_->Id();
   product_->Kill();
   // What a kill in the middle of a save leaves, in case this one came
@@ -1128,13 +1128,13 @@ TEST_F(MainWindowLongRun, AQuitDuringARunWaitsUntilItsErrorBoxIsAnswered) {
   StartRun(path);
   ASSERT_TRUE(PostThreadMessageW(GetWindowThreadProcessId(form_, nullptr), WM_QUIT, 0, 0));
   HWND box = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (box = WaitForMessageBox()) != nullptr || product_->HasExited(); }, 180s));
+  ASSERT_TRUE(WaitUntil([&] { return (box = WaitForMessageBox()) != nullptr || product_->HasExited(); }));
   ASSERT_NE(box, nullptr) << "the program ended without its error box";
   EXPECT_EQ(ReadMessageBox(box).Text, L"ファイル " + Wide(path) + L" の形式が正しくありません.");
   EXPECT_FALSE(product_->WaitForExit(2s)) << "the box did not wait for its answer";
   EXPECT_TRUE(IsWindowVisible(box));
   PressOk(box);
-  EXPECT_TRUE(product_->WaitForExit(20s)) << "the quit was lost";
+  EXPECT_TRUE(product_->WaitForExit()) << "the quit was lost";
   ExpectLongListWritten(kLongListGroups);
 }
 
@@ -1157,7 +1157,7 @@ std::optional<POINT> CaptionPoint(HWND window) {
   for (int y = bounds.top + 2; y < bounds.top + 40; ++y) {
     const POINT point{(bounds.left + bounds.right) / 2, y};
     DWORD_PTR hit = 0;
-    if (SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y), SMTO_NORMAL, 5000, &hit) &&
+    if (SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y), SMTO_NORMAL, kReplyBoundMs, &hit) &&
         hit == HTCAPTION) {
       return point;
     }

@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kFileNameComboId = 0x47C;
 constexpr int kMessageBoxTextId = 0xFFFF;
-// A window that is busy answers late, not never.
-constexpr UINT kReplyBoundMs = static_cast<UINT>(kStateBound.count());
 
 struct DialogSearch {
   DWORD ProcessId;
@@ -154,9 +152,9 @@ ProductProcess::~ProductProcess() {
     }
   };
   EnumWindows(&Closer::Close, static_cast<LPARAM>(info_.dwProcessId));
-  if (WaitForSingleObject(info_.hProcess, 10000) != WAIT_OBJECT_0) {
+  if (WaitForSingleObject(info_.hProcess, kReplyBoundMs) != WAIT_OBJECT_0) {
     TerminateProcess(info_.hProcess, 1);
-    WaitForSingleObject(info_.hProcess, 5000);
+    WaitForSingleObject(info_.hProcess, kReplyBoundMs);
   }
   if (info_.hThread != nullptr) CloseHandle(info_.hThread);
   CloseHandle(info_.hProcess);
@@ -170,7 +168,7 @@ bool ProductProcess::WaitForExit(std::chrono::milliseconds timeout) const noexce
 
 void ProductProcess::Kill() noexcept {
   TerminateProcess(info_.hProcess, 9);
-  WaitForSingleObject(info_.hProcess, 10000);
+  WaitForSingleObject(info_.hProcess, kReplyBoundMs);
 }
 
 void ProductProcess::DropFiles(HWND window, const std::vector<std::wstring>& paths) const {

@@ -36,6 +36,8 @@ std::wstring ClassNameOf(HWND window);
 // How long a wait for a state may last: minutes, so that on a loaded machine
 // only a state that never comes fails a test.
 inline constexpr std::chrono::milliseconds kStateBound = 3min;
+// The same for a reply to a sent message: a busy window answers late, not never.
+inline constexpr UINT kReplyBoundMs = static_cast<UINT>(kStateBound.count());
 
 // Polls `condition` every few milliseconds until it holds or `timeout` ends.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kStateBound);
@@ -61,7 +63,7 @@ class ProductProcess {
   DWORD Id() const noexcept { return info_.dwProcessId; }
   bool HasExited() const noexcept;
   // Waits until the process has ended; false when it has not in time.
-  bool WaitForExit(std::chrono::milliseconds timeout) const noexcept;
+  bool WaitForExit(std::chrono::milliseconds timeout = kStateBound) const noexcept;
   // Ends the process at once, wherever it is, as a crash or the task manager would.
   void Kill() noexcept;
 
