@@ -92,6 +92,8 @@ std::string JapaneseList() {
   return list.Bytes();
 }
 
+constexpr std::ptrdiff_t kJapaneseListItems = 5;
+
 std::wstring Question(unsigned codePage) {
   const std::wstring number = std::to_wstring(codePage);
   return L"この Windows の、Unicode 対応ではないプログラム用のコード ページは " + number +
@@ -298,7 +300,16 @@ class CodePageQuestion : public testing::Test {
       EXPECT_EQ(ReadMessageBox(box).Text, Question(1252));
       Press(box, answer);
     }
-    ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product, form_); })) << "the run did not end";
+    // Without a question the run starts only after the window has shown,
+    // which may look idle before it: then the run has ended once every item
+    // has its shortcut.
+    const auto ran = [&] {
+      const std::vector<std::wstring> tree = Tree(exeFolder);
+      return answer != 0 || std::count_if(tree.begin(), tree.end(), [](const std::wstring& name) {
+                              return name.size() > 4 && name.substr(name.size() - 4) == L".lnk";
+                            }) == kJapaneseListItems;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return ran() && IsIdle(*product, form_); })) << "the run did not end";
     for (HWND open : product->Dialogs()) {
       ADD_FAILURE() << "a box after the run: " << text::Utf16ToUtf8(text::FromWide(ReadMessageBox(open).Text));
     }
