@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "errors/Error.h"
@@ -72,58 +73,40 @@ class Win32TemporarySave final : public TemporarySave {
   const std::u16string temporary_;
 };
 
+// A text as IShellLinkW takes it: the list's bytes up to their first zero,
+// read by the run's code page; it lives until the end of the call.
+class WideText {
+ public:
+  WideText(unsigned codePage, const char* text)
+      : text_(text::ToWide(TextToUtf16(codePage, text != nullptr ? text::AnsiView(text) : text::AnsiView()))) {}
+  operator const wchar_t*() const noexcept { return text_.c_str(); }
+
+ private:
+  std::wstring text_;
+};
+
+// `Link` is IShellLinkA for the system's own code page, which takes the
+// list's bytes as they are, or IShellLinkW for another (Shift-JIS on a system
+// whose code page is not 932), each text read by that code page's table.
+template <class Link>
 class Win32ShellLink final : public ShellLink {
  public:
-  // The system's own code page goes through IShellLinkA, which takes the
-  // list's bytes as they are; another one (Shift-JIS on a system whose code
-  // page is not 932) through IShellLinkW, with every text read by that code
-  // page's table.
-  Win32ShellLink(const CLSID& classId, unsigned codePage) : codePage_(codePage) {
+  Win32ShellLink(const CLSID& classId, const IID& linkId, unsigned codePage) : codePage_(codePage) {
     const HRESULT created = CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                                              IID_IUnknown, object_.Put());
     if (FAILED(created)) throw errors::ComError(created, ComErrorMessage(created));
-    const HRESULT link = codePage == GetACP() ? object_->QueryInterface(IID_IShellLinkA, ansiLink_.Put())
-                                              : object_->QueryInterface(IID_IShellLinkW, wideLink_.Put());
-    if (FAILED(link)) throw errors::InterfaceNotSupportedError();
+    if (FAILED(object_->QueryInterface(linkId, link_.Put()))) throw errors::InterfaceNotSupportedError();
     if (FAILED(object_->QueryInterface(IID_IPersistFile, file_.Put()))) throw errors::InterfaceNotSupportedError();
   }
 
   // The results of the setters are deliberately not examined: what the object
   // takes from them is its business.
-  void SetArguments(const char* arguments) override {
-    if (ansiLink_.Get() != nullptr) {
-      ansiLink_->SetArguments(arguments);
-    } else {
-      wideLink_->SetArguments(Wide(arguments).c_str());
-    }
-  }
-  void SetPath(const char* path) override {
-    if (ansiLink_.Get() != nullptr) {
-      ansiLink_->SetPath(path);
-    } else {
-      wideLink_->SetPath(Wide(path).c_str());
-    }
-  }
-  void SetWorkingDirectory(const char* folder) override {
-    if (ansiLink_.Get() != nullptr) {
-      ansiLink_->SetWorkingDirectory(folder);
-    } else {
-      wideLink_->SetWorkingDirectory(Wide(folder).c_str());
-    }
-  }
-  void SetShowCmd(int showCommand) override {
-    if (ansiLink_.Get() != nullptr) {
-      ansiLink_->SetShowCmd(showCommand);
-    } else {
-      wideLink_->SetShowCmd(showCommand);
-    }
-  }
+  void SetArguments(const char* arguments) override { link_->SetArguments(Text(arguments)); }
+  void SetPath(const char* path) override { link_->SetPath(Text(path)); }
+  void SetWorkingDirectory(const char* folder) override { link_->SetWorkingDirectory(Text(folder)); }
+  void SetShowCmd(int showCommand) override { link_->SetShowCmd(showCommand); }
   void SetIconLocation(const char* iconFile, int iconIndex) override {
-    if (ansiLink_.Get() != nullptr) {
-      ansiLink_->SetIconLocation(iconFile, iconIndex);
-    } else {
-      wideLink_->SetIconLocation(Wide(iconFile).c_str(), iconIndex);
-    }
+    link_->SetIconLocation(Text(iconFile), iconIndex);
   }
   bool Save(const std::u16string& path) override {
     // The object writes straight onto the file it is given, and a save that
@@ -135,24 +118,26 @@ class Win32ShellLink final : public ShellLink {
   }
 
  private:
-  // A text up to its first zero byte, read by the object's code page.
-  std::wstring Wide(const char* text) const {
-    return text::ToWide(TextToUtf16(codePage_, text != nullptr ? text::AnsiView(text) : text::AnsiView()));
+  auto Text(const char* text) const {
+    if constexpr (std::is_same_v<Link, IShellLinkA>) {
+      return text;
+    } else {
+      return WideText(codePage_, text);
+    }
   }
 
   unsigned codePage_;
-  // Declared in the order obtained, so they are released in reverse; one of
-  // the two links is obtained.
+  // Declared in the order obtained, so they are released in reverse.
   winapi::ComPtr<IUnknown> object_;
-  winapi::ComPtr<IShellLinkA> ansiLink_;
-  winapi::ComPtr<IShellLinkW> wideLink_;
+  winapi::ComPtr<Link> link_;
   winapi::ComPtr<IPersistFile> file_;
 };
 
 }  // namespace
 
 std::unique_ptr<ShellLink> CreateShellLinkOfClass(const CLSID& classId, unsigned codePage) {
-  return std::make_unique<Win32ShellLink>(classId, codePage);
+  if (codePage == GetACP()) return std::make_unique<Win32ShellLink<IShellLinkA>>(classId, IID_IShellLinkA, codePage);
+  return std::make_unique<Win32ShellLink<IShellLinkW>>(classId, IID_IShellLinkW, codePage);
 }
 
 std::unique_ptr<ShellLink> CreateShellLink(unsigned codePage) { return CreateShellLinkOfClass(CLSID_ShellLink, codePage); }
