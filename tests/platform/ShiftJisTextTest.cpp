@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "tests/platform/Cp932Cases.h"
 #include "tests/support/LinkFileReader.h"
 #include "tests/support/TempFolder.h"
 
@@ -14,25 +15,13 @@ namespace {
 constexpr unsigned kShiftJis = platform::kShiftJis;
 
 TEST(ShiftJisText, ReadByWindowsTable) {
-  struct Case {
-    const char* bytes;
-    std::u16string wide;
-  } cases[] = {
-      {"C:\\Tools\\calc.exe", u"C:\\Tools\\calc.exe"},
-      {"\x95\x5C\x8E\xA6", u"表示"},            // second byte 0x5C
-      {"\x83\x5C\x83\x74\x83\x67", u"ソフト"},  // second byte 0x5C
-      {"\x81\x60", u"\uFF5E"},                   // CP932's wave dash
-      {"\x87\x40", u"\u2460"},                   // NEC extension: circled one
-      {"\xB1\xB2", u"\uFF71\uFF72"},             // half-width katakana
-      // A pair without a character, and a lone lead byte: one "・" each.
-      {"\x85\x40" "a", u"\u30FBa"},
-      {"a\x95", u"a\u30FB"},
-      {"", u""},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : testsupport::Cp932Cases()) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(platform::TextToUtf16(kShiftJis, c.bytes), c.wide);
   }
+  // A pair without a character, and a lone lead byte: one "・" each.
+  EXPECT_EQ(platform::TextToUtf16(kShiftJis, "\x85\x40" "a"), u"\u30FBa");
+  EXPECT_EQ(platform::TextToUtf16(kShiftJis, "a\x95"), u"a\u30FB");
   EXPECT_TRUE(platform::IsLeadByteIn(kShiftJis, 0x95));
   EXPECT_TRUE(platform::IsLeadByteIn(kShiftJis, 0x81));
   EXPECT_TRUE(platform::IsLeadByteIn(kShiftJis, 0xFC));
