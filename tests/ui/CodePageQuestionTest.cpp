@@ -42,13 +42,17 @@ using testsupport::TempFolder;
 
 const std::wstring kCaption = L"qav.dat -> *.lnk\u3000" QAV2LNK_VERSION_TEXT;
 
-// `text` in Shift-JIS, as the launcher writes it.
-std::string ShiftJis(const std::wstring& text) {
-  const int bytes = WideCharToMultiByte(932, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+// `text` in `codePage`, what it lacks as "?".
+std::string Ansi(const std::wstring& text, unsigned codePage) {
+  const int bytes = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                        nullptr);
   std::string out(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(932, 0, text.data(), static_cast<int>(text.size()), out.data(), bytes, nullptr, nullptr);
+  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), bytes, nullptr, nullptr);
   return out;
 }
+
+// `text` in Shift-JIS, as the launcher writes it.
+std::string ShiftJis(const std::wstring& text) { return Ansi(text, 932); }
 
 // `bytes` read by `codePage`'s table.
 std::wstring Decoded(unsigned codePage, const std::string& bytes) {
@@ -115,10 +119,6 @@ std::vector<int> ButtonIds(HWND box) {
   }
   std::sort(ids.begin(), ids.end());
   return ids;
-}
-
-void Press(HWND box, int id) {
-  PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
 }
 
 // Everything under `folder` but the program, as "relative\\name", in order.
@@ -222,15 +222,6 @@ std::string Lnkinfo(const std::u16string& path, const std::u16string& outputFile
   return done ? testsupport::ReadFileBytes(outputFile) : "lnkinfo gave nothing";
 }
 
-// `text` in `codePage`, what it lacks as "?".
-std::string Ansi(const std::wstring& text, unsigned codePage) {
-  const int bytes = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                        nullptr);
-  std::string out(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), bytes, nullptr, nullptr);
-  return out;
-}
-
 // lnkinfo's report (-c windows-932: its ANSI texts are read as Shift-JIS,
 // its Unicode texts are UTF-16 whatever the option), split into the target's
 // ANSI forms, which Wine writes in the writer's code page (the LinkInfo's
@@ -298,7 +289,7 @@ class CodePageQuestion : public testing::Test {
       ASSERT_NE(box, nullptr) << "no question";
       ASSERT_TRUE(IsMessageBox(box));
       EXPECT_EQ(ReadMessageBox(box).Text, Question(1252));
-      Press(box, answer);
+      PressButton(box, answer);
     }
     // Without a question the run starts only after the window has shown,
     // which may look idle before it: then the run has ended once every item
@@ -345,7 +336,7 @@ TEST_F(CodePageQuestion, AsksWithYesNoAndCancelYesTheDefaultBeforeTheDialog) {
   thread.cbSize = sizeof thread;
   ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &thread));
   EXPECT_EQ(thread.hwndFocus, GetDlgItem(box, IDYES));
-  Press(box, IDCANCEL);
+  PressButton(box, IDCANCEL);
   ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product, form_); })) << "a dialog after Cancel";
   EXPECT_TRUE(Tree(exe.Path()).empty());
 }

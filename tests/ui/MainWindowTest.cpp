@@ -822,7 +822,7 @@ TEST_F(MainWindowInTheTemporaryFolder, WarnsBeforeTheDialogAndCancelWritesNothin
   PostMessageW(button1_, BM_CLICK, 0, 0);
   const HWND box = WaitForWarning();
   ASSERT_NE(box, nullptr) << "no warning";
-  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDCANCEL)));
+  PressButton(box, IDCANCEL);
   WaitForIdle();
   EXPECT_EQ(Entries(AnsiOf(exeDir_)), std::vector<std::string>{"qav2lnk.exe"});
 }
@@ -945,7 +945,7 @@ TEST_P(MainWindowCodePage, AsksBeforeTheDialogUnlessShiftJisAndCancelWritesNothi
     const HWND box = WaitForCodePageWarning();
     ASSERT_NE(box, nullptr) << "no question";
     EXPECT_FALSE(IsFileDialog(box)) << "the question comes before the file dialog";
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDCANCEL)));
+    PressButton(box, IDCANCEL);
   }
   WaitForIdle();
   EXPECT_EQ(Entries(AnsiOf(exeDir_)), std::vector<std::string>{"qav2lnk.exe"});

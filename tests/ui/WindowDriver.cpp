@@ -240,20 +240,19 @@ void ConfirmFileDialog(HWND dialog, const std::wstring& path) {
   DWORD_PTR ignored = 0;
   SendMessageTimeoutW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_NORMAL, kReplyBoundMs,
                       &ignored);
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  PressButton(dialog, IDOK);
 }
 
-void CancelDialog(HWND dialog) {
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
-}
+void CancelDialog(HWND dialog) { PressButton(dialog, IDCANCEL); }
 
 MessageBoxContent ReadMessageBox(HWND box) {
   return {WindowText(box), WindowText(GetDlgItem(box, kMessageBoxTextId))};
 }
 
-void PressOk(HWND box) {
-  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+void PressButton(HWND box, int id) {
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
 }
+
+void PressOk(HWND box) { PressButton(box, IDOK); }
 
 }  // namespace guidriver

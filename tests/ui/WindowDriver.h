@@ -119,7 +119,8 @@ struct MessageBoxContent {
   std::wstring Text;
 };
 MessageBoxContent ReadMessageBox(HWND box);
-// Presses the message box's OK button.
+// Presses the box's button `id` (IDOK, IDYES, ...), as a click on it would.
+void PressButton(HWND box, int id);
 void PressOk(HWND box);
 
 }  // namespace guidriver
