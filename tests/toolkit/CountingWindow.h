@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <chrono>
 
 #include "tests/ui/WindowDriver.h"
 
@@ -35,7 +34,7 @@ class CountingWindow {
   bool WaitForWhatWasPosted() const {
     const int before = count_;
     PostMessageW(window_, kCounted, 0, 0);
-    return guidriver::WaitUntil([&] { return count_ > before; }, std::chrono::minutes(3));
+    return guidriver::WaitUntil([&] { return count_ > before; });
   }
 
  private:

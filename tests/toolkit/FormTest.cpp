@@ -32,7 +32,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using guidriver::WaitUntil;
 
 // What the handler is doing when the attempt comes, in the order it does it.
@@ -185,20 +184,20 @@ class FormGate : public testing::TestWithParam<GateCase> {
   // attempt at the case's step; at the end lets go of whatever is left.
   void Drive() {
     for (const Step step : {Step::Warning, Step::FileDialog, Step::Run, Step::ErrorBox}) {
-      if (!WaitUntil([&] { return Seen(step) || (entries_ > 0 && depth_ == 0); }, 3min) || !Seen(step)) break;
+      if (!WaitUntil([&] { return Seen(step) || (entries_ > 0 && depth_ == 0); }) || !Seen(step)) break;
       seen_.push_back(step);
       if (step == GetParam().state) {
         MakeAttempt();
         attemptDispatched_ = marker_.WaitForWhatWasPosted();
       }
       Advance(step);
-      WaitUntil([&] { return !Seen(step); }, 3min);
+      WaitUntil([&] { return !Seen(step); });
     }
     WaitUntil([&] {
       release_ = true;
       for (const HWND dialog : DialogsOf(thread_)) guidriver::CancelDialog(dialog);
       return entries_ > 0 && depth_ == 0;
-    }, 3min);
+    });
     driven_ = true;
     PostThreadMessageW(thread_, WM_NULL, 0, 0);
   }

@@ -543,23 +543,20 @@ TEST_F(LongRun, ACallFromAnotherApartmentCompletesDuringTheRun) {
     }
     answered = true;
   });
-  const ULONGLONG deadline = GetTickCount64() + 180000;
-  while (!answered && GetTickCount64() < deadline) {
+  // Each look is a step of the run, its interval over.
+  const bool completed = guidriver::WaitUntil([&] {
     StepMessageInterval();
     run.Progress(1, 2);
-    Sleep(1);
-  }
-  const bool completed = answered;
+    return answered.load();
+  });
   // However it went, let the call through the usual way, so that the
   // thread can end. A call whose message the run threw away never ends:
   // then the caller can only be left behind, with the process.
   MSG message;
-  const ULONGLONG giveUp = GetTickCount64() + 180000;
-  while (!answered && GetTickCount64() < giveUp) {
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    Sleep(10);
-  }
-  if (!answered) {
+  if (!guidriver::WaitUntil([&] {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        return answered.load();
+      })) {
     ADD_FAILURE() << "the call into this apartment was lost";
     std::fflush(stdout);
     ExitProcess(1);

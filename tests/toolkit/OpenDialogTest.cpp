@@ -16,7 +16,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 
 struct KeptCase {
   const char* label;
@@ -50,7 +49,7 @@ TEST_P(OpenDialogKeeps, ThePathAsGivenAndOffersItOnlyWhole) {
     seen = guidriver::WaitUntil([&] {
       EnumThreadWindows(thread, &FindFileDialog, reinterpret_cast<LPARAM>(&open));
       return open != nullptr;
-    }, 3min);
+    });
     if (!seen) return;
     offered = guidriver::WindowText(GetDlgItem(open, 0x47C));
     guidriver::CancelDialog(open);
