@@ -68,13 +68,15 @@ std::vector<BaseNameCase> BaseNameCases() {
   };
 }
 
+// One case's base names by either preference, the path split in `codePage`.
+void ExpectBaseNames(const BaseNameCase& c, unsigned codePage) {
+  EXPECT_EQ(ChooseBaseName(c.item.Record(), TNamePreference::DescriptionFirst, codePage), c.descriptionFirst);
+  EXPECT_EQ(ChooseBaseName(c.item.Record(), TNamePreference::NameFirst, codePage), c.nameFirst);
+}
+
 class BaseNames : public testing::TestWithParam<BaseNameCase> {};
 
-TEST_P(BaseNames, ByPreference) {
-  const BaseNameCase& c = GetParam();
-  EXPECT_EQ(ChooseBaseName(c.item.Record(), TNamePreference::DescriptionFirst), c.descriptionFirst);
-  EXPECT_EQ(ChooseBaseName(c.item.Record(), TNamePreference::NameFirst), c.nameFirst);
-}
+TEST_P(BaseNames, ByPreference) { ExpectBaseNames(GetParam(), platform::AnsiCodePage()); }
 
 INSTANTIATE_TEST_SUITE_P(FileNames, BaseNames, testing::ValuesIn(BaseNameCases()), testsupport::LabelName());
 
@@ -198,15 +200,19 @@ std::vector<NameCase> NameCases() {
 // Shown in test lists by its label, not as bytes.
 void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
 
+// One case's safe folder and base names, made in `codePage`; their lengths
+// as Windows will count them.
+void ExpectSafeNames(const NameCase& c, unsigned codePage) {
+  EXPECT_EQ(SafeFolderName(c.name, codePage), c.folder);
+  EXPECT_EQ(SafeBaseName(c.name, kMaxNameUnits - 4, codePage), c.base);
+  EXPECT_LE(platform::TextToUtf16(codePage, SafeFolderName(c.name, codePage)).size(), kMaxNameUnits);
+  EXPECT_LE(platform::TextToUtf16(codePage, SafeBaseName(c.name, kMaxNameUnits - 4, codePage)).size(),
+            kMaxNameUnits - 4);
+}
+
 class SafeNames : public testing::TestWithParam<NameCase> {};
 
-TEST_P(SafeNames, AsFolderAndAsBaseName) {
-  const NameCase& c = GetParam();
-  EXPECT_EQ(SafeFolderName(c.name), c.folder);
-  EXPECT_EQ(SafeBaseName(c.name, kMaxNameUnits - 4), c.base);
-  EXPECT_LE(platform::AnsiToUtf16(SafeFolderName(c.name)).size(), kMaxNameUnits);
-  EXPECT_LE(platform::AnsiToUtf16(SafeBaseName(c.name, kMaxNameUnits - 4)).size(), kMaxNameUnits - 4);
-}
+TEST_P(SafeNames, AsFolderAndAsBaseName) { ExpectSafeNames(GetParam(), platform::AnsiCodePage()); }
 
 INSTANTIATE_TEST_SUITE_P(FileNames, SafeNames, testing::ValuesIn(NameCases()), testsupport::LabelName());
 
@@ -330,26 +336,13 @@ TEST(ShortcutNames, EachFolderNumbersItsOwnAsWindowsTellsFoldersApart) {
 
 class ShiftJisBaseNames : public BaseNames {};
 
-TEST_P(ShiftJisBaseNames, ByPreference) {
-  const BaseNameCase& c = GetParam();
-  EXPECT_EQ(ChooseBaseName(c.item.Record(), TNamePreference::DescriptionFirst, platform::kShiftJis),
-            c.descriptionFirst);
-  EXPECT_EQ(ChooseBaseName(c.item.Record(), TNamePreference::NameFirst, platform::kShiftJis), c.nameFirst);
-}
+TEST_P(ShiftJisBaseNames, ByPreference) { ExpectBaseNames(GetParam(), platform::kShiftJis); }
 
 INSTANTIATE_TEST_SUITE_P(ShiftJis, ShiftJisBaseNames, testing::ValuesIn(BaseNameCases()), testsupport::LabelName());
 
 class ShiftJisSafeNames : public SafeNames {};
 
-TEST_P(ShiftJisSafeNames, AsFolderAndAsBaseName) {
-  const NameCase& c = GetParam();
-  constexpr unsigned kCodePage = platform::kShiftJis;
-  EXPECT_EQ(SafeFolderName(c.name, kCodePage), c.folder);
-  EXPECT_EQ(SafeBaseName(c.name, kMaxNameUnits - 4, kCodePage), c.base);
-  EXPECT_LE(platform::TextToUtf16(kCodePage, SafeFolderName(c.name, kCodePage)).size(), kMaxNameUnits);
-  EXPECT_LE(platform::TextToUtf16(kCodePage, SafeBaseName(c.name, kMaxNameUnits - 4, kCodePage)).size(),
-            kMaxNameUnits - 4);
-}
+TEST_P(ShiftJisSafeNames, AsFolderAndAsBaseName) { ExpectSafeNames(GetParam(), platform::kShiftJis); }
 
 INSTANTIATE_TEST_SUITE_P(ShiftJis, ShiftJisSafeNames, testing::ValuesIn(NameCases()), testsupport::LabelName());
 
