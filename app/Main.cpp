@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,12 @@ std::vector<std::wstring> ListPathsOnTheCommandLine() {
   int count = 0;
   LPWSTR* const arguments = CommandLineToArgvW(GetCommandLineW(), &count);
   if (arguments == nullptr) return paths;
+  const toolkit::UniqueHandle<LPWSTR*, &LocalFree> freed(arguments);
   for (int i = 1; i < count; ++i) {
     // A path the system cannot make full goes as it is, to fail in the run's open.
     std::wstring full = ui::FullPath(arguments[i]);
     if (!full.empty()) paths.push_back(std::move(full));
   }
-  LocalFree(arguments);
   return paths;
 }
 
@@ -37,18 +38,12 @@ std::vector<std::wstring> ListPathsOnTheCommandLine() {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int /*show*/) {
   // First in, last out: CoUninitialize runs after every window and COM object is gone.
   const toolkit::TComApartment apartment;
-  try {
-    TForm1 form1(instance);
-    form1.ConvertOnShow(ListPathsOnTheCommandLine());
-    form1.Run();
-  } catch (...) {
-    // Creating the window failed: nothing to run, but say why.
-    try {
-      MessageBoxW(nullptr, ui::WithFullStop(ui::CurrentExceptionMessage()).c_str(), ui::ProgramTitle().c_str(),
-                  MB_OK | MB_ICONSTOP);
-    } catch (...) {
-    }
-    return 1;
-  }
-  return 0;
+  return toolkit::RunProgram(
+      [instance] {
+        auto form1 = std::make_unique<TForm1>(instance);
+        form1->ConvertOnShow(ListPathsOnTheCommandLine());
+        return std::unique_ptr<toolkit::TForm>(std::move(form1));
+      },
+      // Creating the window failed: nothing to run, but say why.
+      [] { return toolkit::TBoxText{ui::WithFullStop(ui::CurrentExceptionMessage()), ui::ProgramTitle()}; });
 }

@@ -51,6 +51,16 @@ LRESULT CALLBACK ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM l
   return DefSubclassProc(control, message, wParam, lParam);
 }
 
+BOOL CALLBACK EnableControl(HWND control, LPARAM enable) {
+  EnableWindow(control, static_cast<BOOL>(enable));
+  return TRUE;
+}
+
+bool IsUserInput(UINT message) noexcept {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
+}
+
 }  // namespace
 
 TForm::TForm(HINSTANCE instance, const TFormDesign& design)
@@ -108,18 +118,26 @@ void TForm::Show() {
   if (OnShown) PostMessageW(Handle(), kShownMessage, 0, 0);
 }
 
-void TForm::Run() {
+int TForm::Run() {
   Show();
-  MSG message;
+  MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (Handle() != nullptr && IsDialogMessageW(Handle(), &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  return message.message == WM_QUIT ? static_cast<int>(message.wParam) : 1;
+}
+
+// The one answer to "may this start?": a handler when nothing runs, a run
+// also inside a handler; nothing once a close or quit is known.
+bool TForm::MayStart(TRunning what) const noexcept {
+  if (pending_ != TPending::Nothing || Handle() == nullptr) return false;
+  return running_ == TRunning::Nothing || (what == TRunning::Run && running_ == TRunning::Handler);
 }
 
 bool TForm::RunHandler(const std::function<void()>& handler) noexcept {
-  if (running_ != TRunning::Nothing || pending_ != TPending::Nothing || Handle() == nullptr) return false;
+  if (!MayStart(TRunning::Handler)) return false;
   running_ = TRunning::Handler;
   try {
     handler();
@@ -137,7 +155,7 @@ bool TForm::RunHandler(const std::function<void()>& handler) noexcept {
 void TForm::Settle() noexcept {
   running_ = TRunning::Nothing;
   if (pending_ == TPending::Quit) {
-    PostQuitMessage(quitCode_);
+    PostQuitMessage(exitCode_);
   } else if (pending_ != TPending::Nothing) {
     PostMessageW(Handle(), WM_CLOSE, 0, 0);
   } else if (OnShown) {
@@ -161,11 +179,57 @@ bool TForm::GoesOn() noexcept {
   return pending_ == TPending::Nothing;
 }
 
-// A close known first ends the program as well.
+// A quit is a close with an exit code; at the end of the session there is
+// still no time for a box.
 void TForm::KeepQuit(WPARAM exitCode) noexcept {
-  if (pending_ != TPending::Nothing) return;
-  pending_ = TPending::Quit;
-  quitCode_ = static_cast<int>(exitCode);
+  exitCode_ = static_cast<int>(exitCode);
+  if (pending_ != TPending::SessionEnd) pending_ = TPending::Quit;
+}
+
+TRunning TForm::BeginRun() {
+  if (!MayStart(TRunning::Run)) throw TRunStopped{};
+  const HWND window = Handle();
+  const HWND focus = GetFocus();
+  if (focus != nullptr && IsChild(window, focus)) lastFocus_ = focus;
+  const TRunning before = std::exchange(running_, TRunning::Run);
+  // A disabled control that kept the focus would swallow the keyboard.
+  if (GetActiveWindow() == window) SetFocus(window);
+  EnableControls(false);
+  return before;
+}
+
+void TForm::EndRun(TRunning before) noexcept {
+  running_ = before;
+  const HWND window = Handle();
+  if (window == nullptr) return;
+  EnableControls(true);
+  if (GetActiveWindow() == window && (GetFocus() == window || GetFocus() == nullptr)) FocusControl();
+  // A run outside any handler ends as a handler does.
+  if (before == TRunning::Nothing) Settle();
+}
+
+// Outside a run every control of the form takes input: none stays disabled.
+void TForm::EnableControls(bool enabled) noexcept {
+  EnumChildWindows(Handle(), &EnableControl, enabled);
+}
+
+bool TForm::TakeMessages() noexcept {
+  // Every message of the thread, for every window of it, is dispatched as
+  // the message loop would (COM's calls come through a hidden window, the
+  // system moves and paints the form); sent ones are delivered inside
+  // PeekMessage. Only input to the disabled controls is dropped; whatever
+  // else would start a handler meets the gate.
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      KeepQuit(message.wParam);  // the run stops, and the program ends after it
+      continue;
+    }
+    if (IsUserInput(message.message) && message.hwnd != nullptr && IsChild(Handle(), message.hwnd)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return pending_ == TPending::Nothing;
 }
 
 // Where a dialog puts the focus as it is activated: on the control that had
@@ -218,9 +282,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ENDSESSION:
       // The process may end before this returns; whatever runs is asked to
       // stop in case there is time. When nothing runs, nothing is to stop.
-      if (wParam != FALSE && running_ != TRunning::Nothing && pending_ != TPending::Quit) {
-        pending_ = TPending::SessionEnd;
-      }
+      if (wParam != FALSE && running_ != TRunning::Nothing) pending_ = TPending::SessionEnd;
       return 0;
     case WM_SETCURSOR:
       // During a run the whole form shows the hourglass, disabled controls
@@ -243,7 +305,10 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_.get());
     case WM_DESTROY:
-      PostQuitMessage(0);
+      // A quit posted but not yet taken keeps its exit code: a second
+      // PostQuitMessage would replace it.
+      (void)GoesOn();
+      PostQuitMessage(exitCode_);
       return 0;
     case WM_NCDESTROY: {
       const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
@@ -268,6 +333,26 @@ void TForm::OnDropFiles(HDROP drop) noexcept {
   }
   DragFinish(drop);
   if (!paths.empty()) RunHandler([this, &paths] { OnDrop(paths); });
+}
+
+int RunProgram(const std::function<std::unique_ptr<TForm>()>& makeForm,
+               const std::function<TBoxText()>& startError) noexcept {
+  try {
+    return makeForm()->Run();
+  } catch (...) {
+    try {
+      const TBoxText box = startError();
+      // A form destroyed as it was made posted a quit, on which the box's
+      // loop would end before the box shows.
+      MSG quit;
+      while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+      }
+      MessageBoxW(nullptr, box.Text.c_str(), box.Title.c_str(), MB_OK | MB_ICONSTOP);
+    } catch (...) {
+      // Out of memory for the text: nothing sensible is left to show.
+    }
+    return 1;
+  }
 }
 
 }  // namespace toolkit

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ struct TFormDesign {
 struct TRunStopped {};
 
 // The window's whole state: what runs, and what is pending. A session's end
-// is the close it came with; a quit keeps its exit code.
+// is the close it came with; a quit is a close with an exit code.
 enum class TRunning { Nothing, Handler, Run };
 enum class TPending { Nothing, Close, SessionEnd, Quit };
 
@@ -65,8 +66,9 @@ class TForm {
   // Posted by Show, so that OnShown runs after the first painting.
   static constexpr UINT kShownMessage = WM_APP + 1;
   void Show();
-  // Shows the form and dispatches messages (keyboard as in a dialog) until a quit.
-  void Run();
+  // Shows the form and dispatches messages (keyboard as in a dialog) until a
+  // quit; the quit's exit code.
+  int Run();
 
   // Entries into the program, each through the gate: a click on a control
   // (by its id), files dropped onto the form, and once the form has painted.
@@ -89,17 +91,28 @@ class TForm {
   // kept for after the handler. Whether the handler may take its next step.
   bool GoesOn() noexcept;
 
+  // A long run (TLongRun asks for it), inside a handler or alone: the focus
+  // goes to the form (Alt+F4 keeps working) and every control takes no input
+  // until EndRun, which is handed what ran before. Throws TRunStopped when no
+  // run may start.
+  TRunning BeginRun();
+  void EndRun(TRunning before) noexcept;
+  // During a run: the thread's messages, dispatched as the message loop
+  // would, but for input to the controls. Whether the run goes on.
+  bool TakeMessages() noexcept;
+
   // Shows the exception in flight (inside a catch block). Never throws.
   virtual void ShowError() noexcept = 0;
 
  private:
-  friend class TLongRun;  // its run is part of the state
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   int Scaled(int designPixels) const noexcept { return MulDiv(designPixels, dpi_, 96); }
+  bool MayStart(TRunning what) const noexcept;
   void KeepQuit(WPARAM exitCode) noexcept;
   void Settle() noexcept;
   void FocusControl() noexcept;
+  void EnableControls(bool enabled) noexcept;
   void OnDropFiles(HDROP drop) noexcept;
 
   HINSTANCE instance_;
@@ -112,7 +125,20 @@ class TForm {
   HWND lastFocus_ = nullptr;  // the control that had the focus when the form last lost it
   TRunning running_ = TRunning::Nothing;
   TPending pending_ = TPending::Nothing;
-  int quitCode_ = 0;
+  int exitCode_ = 0;  // the last quit's
 };
+
+// The text and title of a box.
+struct TBoxText {
+  std::wstring Text;
+  std::wstring Title;
+};
+
+// The program's life on its main thread: the form `makeForm` makes runs
+// until a quit, whose exit code is returned. When it cannot be made, a box
+// owned by no window says why (`startError` describes the exception in
+// flight), and the result is 1.
+int RunProgram(const std::function<std::unique_ptr<TForm>()>& makeForm,
+               const std::function<TBoxText()>& startError) noexcept;
 
 }  // namespace toolkit

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "toolkit/Form.h"
 #include "winapi/ComPtr.h"
@@ -43,11 +42,10 @@ class TLongRun {
   static constexpr ULONGLONG kProgressIntervalMs = 200;
   using TClock = std::function<ULONGLONG()>;  // milliseconds
 
-  // Starts the run: the focus goes to the form (Alt+F4 keeps working), the
-  // controls are disabled, the hourglass shows, the form repaints (a dialog
-  // just closed leaves holes) and takes the waiting messages. With a close or
-  // quit known before, or a close among them, it throws TRunStopped, the
-  // form as it was.
+  // Starts the run: the form begins it (TForm::BeginRun), the hourglass
+  // shows, the form repaints (a dialog just closed leaves holes) and takes
+  // the waiting messages. With a close or quit known before, or one among
+  // them, it throws TRunStopped, the form as it was.
   explicit TLongRun(TForm& form, TClock clock = GetTickCount64);
   // Caption, taskbar, controls, focus and cursor as before the run.
   ~TLongRun() { End(); }
@@ -57,20 +55,17 @@ class TLongRun {
   // `done` of `total` (a total of 0 counts as finished). Call it between two
   // steps of the work, where stopping leaves nothing half done, and often:
   // it reads the clock until the next interval, then takes the messages.
-  // Throws TRunStopped once a close is known; a quit waits for the run's end.
+  // Throws TRunStopped once a close or quit is known.
   void Progress(std::int64_t done, std::int64_t total);
 
  private:
   void End() noexcept;
-  bool Closing() const noexcept;
   void ShowProgress(std::int64_t done, std::int64_t total, ULONGLONG now);
-  void ProcessPendingMessages() noexcept;
 
   TForm& form_;
   TClock clock_;
   std::wstring caption_;
-  std::vector<HWND> disabled_;  // the controls the run disabled
-  TRunning outer_ = TRunning::Nothing;
+  TRunning before_ = TRunning::Nothing;  // handed back to the form at the end
   HCURSOR cursor_ = nullptr;
   TTaskbarProgress taskbar_;
   ULONGLONG lastMessages_ = 0;

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -203,14 +205,15 @@ class FormGate : public testing::TestWithParam<GateCase> {
   }
 
   // Dispatches the main thread's messages until the driver is done, then
-  // what is left; true when a quit came (the main form was closed).
-  bool Pump() {
-    bool quit = false;
+  // what is left; the exit code of the quit that came (the main form was
+  // closed, or a quit was posted again), or none.
+  std::optional<WPARAM> Pump() {
+    std::optional<WPARAM> quit;
     MSG message;
     const auto dispatchAll = [&] {
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
-          quit = true;
+          quit = message.wParam;
           continue;
         }
         TranslateMessage(&message);
@@ -252,7 +255,7 @@ TEST_P(FormGate, LetsOneHandlerRunAtATime) {
   form_.OnShown = handler;
   form_.Show();
   std::thread driver([this] { Drive(); });
-  const bool quit = Pump();
+  const std::optional<WPARAM> quit = Pump();
   driver.join();
 
   EXPECT_TRUE(attemptDispatched_) << "the attempt was not made, or not dispatched";
@@ -266,7 +269,7 @@ TEST_P(FormGate, LetsOneHandlerRunAtATime) {
     EXPECT_EQ(seen_, all);
     EXPECT_EQ(runs_, 2);
     EXPECT_TRUE(IsWindow(form_.Handle()));
-    EXPECT_FALSE(quit);
+    EXPECT_FALSE(quit.has_value());
     // The choice stays as it was, one button checked, and every run took it.
     EXPECT_EQ(SendMessageW(form_.optTool2Name, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(SendMessageW(form_.optName2Name, BM_GETCHECK, 0, 0), BST_UNCHECKED)
@@ -275,15 +278,15 @@ TEST_P(FormGate, LetsOneHandlerRunAtATime) {
     return;
   }
   // Nothing after the step at which the close or quit came, and no run after
-  // it; only a quit waits for the run's error box.
-  const int last = static_cast<int>(GetParam().state) + (quits && GetParam().state == Step::Run ? 1 : 0);
-  std::vector<Step> expected(all.begin(), all.begin() + last + 1);
+  // it: a quit is a close with an exit code.
+  std::vector<Step> expected(all.begin(), all.begin() + static_cast<int>(GetParam().state) + 1);
   EXPECT_EQ(seen_, expected) << "a dialog or box after the close or quit";
   EXPECT_EQ(runs_, GetParam().state >= Step::Run ? 1 : 0);
   if (closes) {
     EXPECT_EQ(form_.Handle(), nullptr) << "the form stayed open";
   }
-  EXPECT_TRUE(quit) << "the program would not end";
+  ASSERT_TRUE(quit.has_value()) << "the program would not end";
+  EXPECT_EQ(*quit, quits ? 3u : 0u) << "the exit code";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -386,5 +389,113 @@ TEST(FormCreation, AControlTheSystemWillNotCreateIsAJapaneseError) {
   ExpectWindowCreationError(MessageOfCreating(
       [&] { form.AddControl(200, nullptr, L"BUTTON", L"x", BS_PUSHBUTTON, 0, {0, 0, 10, 10}); }));
 }
+
+// A form one of whose controls is of a class nobody registered.
+struct FormWithAControlThatCannotBeMade : toolkit::TForm {
+  FormWithAControlThatCannotBeMade() : TForm(GetModuleHandleW(nullptr), toolkit::TFormDesign{}) {
+    AddControl(200, nullptr, L"qav2lnk no such class", L"x", 0, 0, {0, 0, 10, 10});
+  }
+  void ShowError() noexcept override {}
+};
+
+// The failed form's window is destroyed as its constructor is left, which
+// posts a quit; the box shows all the same, until it is answered.
+TEST(ProgramStart, AFormThatCannotBeMadeSaysWhyInABox) {
+  const DWORD thread = GetCurrentThreadId();
+  std::atomic<bool> returned{false};
+  guidriver::MessageBoxContent shown;
+  std::thread driver([&] {
+    HWND box = nullptr;
+    WaitUntil([&] {
+      for (const HWND dialog : DialogsOf(thread)) {
+        if (guidriver::IsMessageBox(dialog)) box = dialog;
+      }
+      return box != nullptr || returned;
+    });
+    if (box == nullptr) return;
+    shown = guidriver::ReadMessageBox(box);
+    guidriver::PressOk(box);
+  });
+  const int exitCode = toolkit::RunProgram([] { return std::make_unique<FormWithAControlThatCannotBeMade>(); },
+                                           [] {
+                                             return toolkit::TBoxText{ui::CurrentExceptionMessage(), L"title"};
+                                           });
+  returned = true;
+  driver.join();
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_EQ(shown.Title, L"title") << "no box";
+  ExpectWindowCreationError(shown.Text);
+}
+
+// ---- The program's end and its exit code ----
+
+struct EndCase {
+  const char* label;
+  void (*End)(TForm1& form);  // called once the form runs
+  int exitCode;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.label; }
+
+class FormEnd : public testing::TestWithParam<EndCase> {
+ protected:
+  toolkit::TComApartment apartment_;
+  TForm1 form_{GetModuleHandleW(nullptr)};
+};
+
+TEST_P(FormEnd, RunReturnsTheQuitsExitCode) {
+  form_.OnShown = [this] { GetParam().End(form_); };
+  EXPECT_EQ(form_.Run(), GetParam().exitCode);
+}
+
+// A run in which `ask` asks the form to end, its next steps each taking
+// the messages: the first of them stops it.
+void RunAndAsk(TForm1& form, void (*ask)(HWND form)) {
+  ULONGLONG now = 0;
+  toolkit::TLongRun run(form, [&now] { return now; });
+  ask(form.Handle());
+  for (int step = 0; step < 3; ++step) {
+    now += toolkit::TLongRun::kMessageIntervalMs;
+    run.Progress(step, 3);
+  }
+  ADD_FAILURE() << "the run was not stopped";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, FormEnd,
+    testing::Values(
+        EndCase{"a quit while idle", [](TForm1&) { PostQuitMessage(9); }, 9},
+        EndCase{"a quit to the window while idle", [](TForm1& form) { PostMessageW(form.Handle(), WM_QUIT, 9, 0); },
+                9},
+        EndCase{"a close while idle", [](TForm1& form) { PostMessageW(form.Handle(), WM_CLOSE, 0, 0); }, 0},
+        EndCase{"a quit during a run", [](TForm1& form) { RunAndAsk(form, [](HWND) { PostQuitMessage(7); }); }, 7},
+        EndCase{"a quit to the window during a run",
+                [](TForm1& form) { RunAndAsk(form, [](HWND window) { PostMessageW(window, WM_QUIT, 7, 0); }); }, 7},
+        EndCase{"a close after a quit during a run",
+                [](TForm1& form) {
+                  RunAndAsk(form, [](HWND window) {
+                    // Both posted, so that the quit is known first.
+                    PostMessageW(window, WM_QUIT, 7, 0);
+                    PostMessageW(window, WM_CLOSE, 0, 0);
+                  });
+                },
+                7},
+        EndCase{"a quit after a close during a run",
+                [](TForm1& form) {
+                  RunAndAsk(form, [](HWND window) {
+                    SendMessageW(window, WM_CLOSE, 0, 0);
+                    PostQuitMessage(7);
+                  });
+                },
+                7},
+        EndCase{"a close after the handler that kept a quit",
+                [](TForm1& form) {
+                  PostQuitMessage(7);
+                  EXPECT_FALSE(form.Confirm(L"ended by the quit"));
+                  // Taken once the handler is over, before the quit it posts again.
+                  PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+                },
+                7}),
+    testsupport::LabelName());
 
 }  // namespace

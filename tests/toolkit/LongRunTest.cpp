@@ -130,7 +130,7 @@ TEST_F(LongRun, AStartThatRunsOutOfMemoryLeavesTheFormAsItWas) {
     }
   }
   EXPECT_TRUE(started);
-  EXPECT_GE(failed, 2) << "the caption and the list of controls";
+  EXPECT_GE(failed, 1) << "the caption";
   ExpectControlsEnabled(true);
 }
 
@@ -402,23 +402,57 @@ TEST_F(LongRun, ClickSentToTheButtonDuringTheRunRunsNothing) {
   EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(LongRun, QuitDuringTheRunWaitsUntilTheHandlerIsOver) {
+// A quit is a close with an exit code: the run stops at its next step, and
+// the quit is posted again once the handler is over.
+class LongRunQuit : public LongRun, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(LongRunQuit, StopsTheRunAtItsNextStepAndEndsTheProgramWithItsCode) {
   MSG message;
+  bool stopped = false;
+  int stepsAfterTheQuit = 0;
   form_.RunHandler([&] {
-    {
-      TLongRun run(form_, Clock());
-      PostQuitMessage(7);
-      StepMessageInterval();
+    TLongRun run(form_, Clock());
+    GetParam().Ask(form_.Handle());
+    StepMessageInterval();
+    try {
       run.Progress(1, 2);
+      ++stepsAfterTheQuit;
+    } catch (const TRunStopped&) {
+      stopped = true;
+      // Kept for after the handler, where the unsaved report would show.
       EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+      throw;
     }
-    // After the run, where its error box would show: still kept.
-    EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
-    EXPECT_EQ(form_.Pending(), toolkit::TPending::Quit);
   });
+  EXPECT_TRUE(stopped) << "the run went on after the quit";
+  EXPECT_EQ(stepsAfterTheQuit, 0);
+  ExpectControlsEnabled(true);
   ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(message.wParam, 7u);
   EXPECT_FALSE(form_.RunHandler([] {})) << "a handler started as the program ends";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, LongRunQuit,
+    testing::Values(CloseCase{"quit to the thread", [](HWND) { PostQuitMessage(7); }},
+                    CloseCase{"quit to the window", [](HWND form) { PostMessageW(form, WM_QUIT, 7, 0); }}),
+    testsupport::LabelName());
+
+// A close that comes once a quit is known is not refused: the form closes,
+// and the program still ends with the quit's code.
+TEST_F(LongRun, ACloseAfterAQuitClosesTheFormAndKeepsTheQuitsCode) {
+  const HWND window = form_.Handle();
+  form_.RunHandler([&] {
+    TLongRun run(form_, Clock());
+    PostQuitMessage(7);
+    StepMessageInterval();
+    run.Progress(1, 2);
+  });
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(window)) << "the close was refused";
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 7u);
 }
 
 // The run looks at the queue only once its interval has passed on its clock.
