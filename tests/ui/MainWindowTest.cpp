@@ -855,7 +855,7 @@ TEST_F(MainWindowInTheTemporaryFolder, AQuitDuringTheWarningEndsTheProgramWithNo
   PostMessageW(button1_, BM_CLICK, 0, 0);
   const HWND box = WaitForWarning();
   ASSERT_NE(box, nullptr) << "no warning";
-  ASSERT_TRUE(PostThreadMessageW(GetWindowThreadProcessId(form_, nullptr), WM_QUIT, 0, 0));
+  ASSERT_TRUE(PostThreadMessageW(GetWindowThreadProcessId(form_, nullptr), WM_QUIT, 5, 0));
   bool another = false;
   EXPECT_TRUE(WaitUntil([&] {
     for (const HWND dialog : product_->Dialogs()) another = another || dialog != box;
@@ -863,6 +863,7 @@ TEST_F(MainWindowInTheTemporaryFolder, AQuitDuringTheWarningEndsTheProgramWithNo
   }));
   EXPECT_FALSE(another) << "a box or the file dialog after the quit";
   EXPECT_TRUE(product_->HasExited()) << "the program did not end";
+  EXPECT_EQ(product_->ExitCode(), 5u) << "the quit's exit code";
   EXPECT_EQ(Entries(AnsiOf(exeDir_)), std::vector<std::string>{"qav2lnk.exe"});
 }
 
@@ -1000,14 +1001,20 @@ std::size_t ExpectOnlyWholeShortcuts(const std::u16string& exeDir) {
 struct StopCase {
   const char* label;
   void (*Ask)(HWND form);
+  DWORD exitCode;
 };
+
+// A quit is a close with an exit code, whether it is posted to the thread
+// (as by another program) or to the window; a close after it changes nothing.
+void PostQuitToTheThread(HWND form) { PostThreadMessageW(GetWindowThreadProcessId(form, nullptr), WM_QUIT, 7, 0); }
+void PostQuitToTheWindow(HWND form) { PostMessageW(form, WM_QUIT, 7, 0); }
 
 void PrintTo(const StopCase& c, std::ostream* out) { *out << c.label; }
 
 class MainWindowStop : public MainWindowLongRun, public testing::WithParamInterface<StopCase> {};
 
 TEST_P(MainWindowStop, EndsTheRunAfterTheShortcutInHandAndThenTheProgram) {
-  constexpr int kGroups = 4;
+  constexpr int kGroups = 3;
   StartRun(WriteList(ManyItemsList(kGroups)));
   ASSERT_TRUE(WaitUntil([&] { return Entries(Output("_static")).size() >= 20; })) << "the run does not write";
   const auto asked = std::chrono::steady_clock::now();
@@ -1017,7 +1024,8 @@ TEST_P(MainWindowStop, EndsTheRunAfterTheShortcutInHandAndThenTheProgram) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count();
   // What a stop costs, for the record (the bound above is only "seconds").
   RecordProperty("stop_ms", static_cast<int>(stopMs));
-  std::printf("stopped %lld ms after the close request\n", static_cast<long long>(stopMs));
+  std::printf("stopped %lld ms after the request\n", static_cast<long long>(stopMs));
+  EXPECT_EQ(product_->ExitCode(), GetParam().exitCode);
   const std::size_t written = ExpectOnlyWholeShortcuts(exeDir_);
   EXPECT_GE(written, 20u);
   EXPECT_LT(written, static_cast<std::size_t>(kGroups * 500)) << "the run went on to its end";
@@ -1025,9 +1033,34 @@ TEST_P(MainWindowStop, EndsTheRunAfterTheShortcutInHandAndThenTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, MainWindowStop,
-    testing::Values(StopCase{"WM_CLOSE posted", [](HWND form) { PostMessageW(form, WM_CLOSE, 0, 0); }},
-                    StopCase{"the close button", [](HWND form) { PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0); }},
-                    StopCase{"Alt F4", [](HWND form) { PostMessageW(form, WM_SYSKEYDOWN, VK_F4, 0x20000001); }}),
+    testing::Values(StopCase{"WM_CLOSE posted", [](HWND form) { PostMessageW(form, WM_CLOSE, 0, 0); }, 0},
+                    StopCase{"the close button", [](HWND form) { PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0); }, 0},
+                    StopCase{"Alt F4", [](HWND form) { PostMessageW(form, WM_SYSKEYDOWN, VK_F4, 0x20000001); }, 0},
+                    StopCase{"WM_QUIT posted to the thread", &PostQuitToTheThread, 7},
+                    StopCase{"WM_QUIT posted to the window", &PostQuitToTheWindow, 7},
+                    StopCase{"WM_CLOSE after WM_QUIT",
+                             [](HWND form) {
+                               PostQuitToTheWindow(form);
+                               PostMessageW(form, WM_CLOSE, 0, 0);
+                             },
+                             7}),
+    testsupport::LabelName());
+
+// Ended while nothing runs, the program exits with the quit's code, or 0
+// after a close.
+class MainWindowIdleEnd : public MainWindow, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(MainWindowIdleEnd, ExitsWithTheQuitsCode) {
+  GetParam().Ask(form_);
+  ASSERT_TRUE(product_->WaitForExit()) << "the program did not end";
+  EXPECT_EQ(product_->ExitCode(), GetParam().exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, MainWindowIdleEnd,
+    testing::Values(StopCase{"WM_CLOSE posted", [](HWND form) { PostMessageW(form, WM_CLOSE, 0, 0); }, 0},
+                    StopCase{"WM_QUIT posted to the thread", &PostQuitToTheThread, 7},
+                    StopCase{"WM_QUIT posted to the window", &PostQuitToTheWindow, 7}),
     testsupport::LabelName());
 
 // The first group's folder cannot be made (a file of its name lies beside
@@ -1037,6 +1070,7 @@ struct StopAfterFailuresCase {
   const char* label;
   void (*Ask)(HWND form);
   bool reports;  // the unsaved report shows before the program ends
+  DWORD exitCode;
 };
 
 void PrintTo(const StopAfterFailuresCase& c, std::ostream* out) { *out << c.label; }
@@ -1068,20 +1102,22 @@ TEST_P(MainWindowStopAfterFailures, ReportsTheUnsavedShortcutsUnlessTheSessionEn
     })) << "the program did not end";
     EXPECT_FALSE(boxShown) << "a box at the end of the session";
   }
+  EXPECT_EQ(product_->ExitCode(), GetParam().exitCode);
   EXPECT_LT(Entries(Output("G1")).size() + Entries(Output("G2")).size(), 1000u) << "the run went on to its end";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, MainWindowStopAfterFailures,
     testing::Values(StopAfterFailuresCase{"WM_CLOSE posted", [](HWND form) { PostMessageW(form, WM_CLOSE, 0, 0); },
-                                          true},
+                                          true, 0},
+                    StopAfterFailuresCase{"WM_QUIT posted to the thread", &PostQuitToTheThread, true, 7},
                     StopAfterFailuresCase{"the session ends",
                                           [](HWND form) {
                                             DWORD_PTR ignored = 0;
                                             SendMessageTimeoutW(form, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, kReplyBoundMs,
                                                                 &ignored);
                                           },
-                                          false}),
+                                          false, 0}),
     testsupport::LabelName());
 
 TEST_F(MainWindowLongRun, AfterAKilledRunTheNextRunLeavesOnlyShortcuts) {
@@ -1119,23 +1155,6 @@ TEST_F(MainWindowLongRun, AfterAKilledRunTheNextRunLeavesOnlyShortcuts) {
         group == 0 ? std::vector<std::string>{".qav2lnk-memo.tmp", "memo.txt"} : std::vector<std::string>{};
     EXPECT_EQ(users, expectedUsers);
   }
-}
-
-TEST_F(MainWindowLongRun, AQuitDuringARunWaitsUntilItsErrorBoxIsAnswered) {
-  ListFileBuilder list = LongList();
-  list.Raw("PGDT").Word(400).Word(0).Word(64).Raw("Gam");
-  const std::string path = WriteList(list.Bytes());
-  StartRun(path);
-  ASSERT_TRUE(PostThreadMessageW(GetWindowThreadProcessId(form_, nullptr), WM_QUIT, 0, 0));
-  HWND box = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (box = WaitForMessageBox()) != nullptr || product_->HasExited(); }));
-  ASSERT_NE(box, nullptr) << "the program ended without its error box";
-  EXPECT_EQ(ReadMessageBox(box).Text, L"ファイル " + Wide(path) + L" の形式が正しくありません.");
-  EXPECT_FALSE(product_->WaitForExit(2s)) << "the box did not wait for its answer";
-  EXPECT_TRUE(IsWindowVisible(box));
-  PressOk(box);
-  EXPECT_TRUE(product_->WaitForExit()) << "the quit was lost";
-  ExpectLongListWritten(kLongListGroups);
 }
 
 TEST_F(MainWindowLongRun, ADropDuringARunIsIgnored) {

@@ -166,6 +166,12 @@ bool ProductProcess::WaitForExit(std::chrono::milliseconds timeout) const noexce
   return WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
 }
 
+DWORD ProductProcess::ExitCode() const noexcept {
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(info_.hProcess, &code);
+  return code;
+}
+
 void ProductProcess::Kill() noexcept {
   TerminateProcess(info_.hProcess, 9);
   WaitForSingleObject(info_.hProcess, kReplyBoundMs);

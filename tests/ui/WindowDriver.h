@@ -64,6 +64,8 @@ class ProductProcess {
   bool HasExited() const noexcept;
   // Waits until the process has ended; false when it has not in time.
   bool WaitForExit(std::chrono::milliseconds timeout = kStateBound) const noexcept;
+  // The exit code of the ended process (STILL_ACTIVE while it runs).
+  DWORD ExitCode() const noexcept;
   // Ends the process at once, wherever it is, as a crash or the task manager would.
   void Kill() noexcept;
 
