@@ -1,6 +1,7 @@
-// The program's entry: the main thread's COM apartment, the main window, the
-// message loop. Paths on the command line (what Explorer passes for files
-// dropped onto the program's icon) are lists to convert once the window is up.
+// The program's entry: the main thread's COM apartment, the main window and
+// its message loop, whose quit gives the exit code. Paths on the command line
+// (what Explorer passes for files dropped onto the program's icon) are lists
+// to convert once the window is up.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -42,7 +43,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
       [instance] {
         auto form1 = std::make_unique<TForm1>(instance);
         form1->ConvertOnShow(ListPathsOnTheCommandLine());
-        return std::unique_ptr<toolkit::TForm>(std::move(form1));
+        return form1;
       },
       // Creating the window failed: nothing to run, but say why.
       [] { return toolkit::TBoxText{ui::WithFullStop(ui::CurrentExceptionMessage()), ui::ProgramTitle()}; });
