@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/LinkFileReader.h"
+#include "tests/support/LinkReadBack.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -316,6 +319,25 @@ TEST(LinkInfoRemovalOfDamagedFiles, KeepsAPathThatRunsPastTheLinkInfo) {
   info[info.size() - 2] = 'x';  // the local path's NUL
   const std::string damaged = link.header + link.idList + info + link.rest;
   EXPECT_FALSE(linkfile::WithoutLinkInfoNotNamingTarget(damaged, kTarget, ReadAsLatin).has_value());
+}
+
+// The tests' read-back of a shortcut without its LinkInfo: GetPath under
+// Wine and lnkinfo give no target then, and the read-back takes the one the
+// ID list names, as the shell does.
+TEST(LinkInfoRemovalReadBack, TakesTheTargetFromTheIdList) {
+  const std::optional<std::string> without = linkfile::WithoutLinkInfoNotNamingTarget(
+      WineLink(AnsiPath("C:\\???\\??.exe")).Whole(), kTarget, ReadAsLatin);
+  ASSERT_TRUE(without.has_value());
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.Path() + u"\\removed.lnk";
+  testsupport::WriteFileBytes(path, *without);
+  EXPECT_EQ(testsupport::TargetWithoutLinkInfo(*without), kTarget);
+  const auto read = testsupport::ReadLinkProperties(path);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->Path, platform::Utf16ToAnsi(kTarget));
+  EXPECT_EQ(platform::AnsiToUtf16(read->Arguments), u"/開く 表.txt");
+  // A file that keeps its LinkInfo is read from it.
+  EXPECT_FALSE(testsupport::TargetWithoutLinkInfo(WineLink(AnsiPath("C:\\???\\??.exe")).Whole()).has_value());
 }
 
 }  // namespace

@@ -222,6 +222,16 @@ std::u16string IdListPath(const std::vector<LinkIdItem>& items) {
   return path;
 }
 
+std::optional<std::u16string> TargetWithoutLinkInfo(std::string_view bytes) {
+  try {
+    const LinkFile file = ParseLinkFile(bytes);
+    if (file.linkInfo || (file.flags & 0x02) != 0 || !file.idList) return std::nullopt;
+    return IdListPath(*file.idList);
+  } catch (const LinkFormatError&) {
+    return std::nullopt;
+  }
+}
+
 std::u16string WithoutTrailingNul(std::u16string text) {
   if (!text.empty() && text.back() == u'\0') text.pop_back();
   return text;

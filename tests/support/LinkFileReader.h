@@ -74,6 +74,13 @@ LinkFile ParseLinkFile(std::string_view bytes);
 // Items of other kinds (the root) add nothing.
 std::u16string IdListPath(const std::vector<LinkIdItem>& items);
 
+// For a file without a LinkInfo (the program takes out one that does not name
+// the target), the target its ID list names (IdListPath), which is what the
+// shell starts; nothing for a file with a LinkInfo, without an ID list, or
+// that this reader cannot read. GetPath under Wine and lnkinfo read the
+// target only from the LinkInfo.
+std::optional<std::u16string> TargetWithoutLinkInfo(std::string_view bytes);
+
 // A StringData text with any NUL at its end removed (some writers count one).
 std::u16string WithoutTrailingNul(std::u16string text);
 
