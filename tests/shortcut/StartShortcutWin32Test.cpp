@@ -274,4 +274,25 @@ INSTANTIATE_TEST_SUITE_P(
                     StartCase{"an ASCII target", u"tools", u"show.exe", false}),
     testsupport::LabelName());
 
+// A bare name is found by the object on the search path (under Wine; a
+// Windows object does the same, as the shell's own dialog does): its LinkInfo
+// holds the full path it found, the object's own path for the target, and
+// stays, on every code page, so the ID list's one relative item is never all
+// a shell has.
+TEST(StartShortcutOfABareName, KeepsTheLinkInfoOfThePathTheObjectFound) {
+  TempFolder root;
+  const std::string objects = ObjectsOwnSave(root.Path() + u"\\object.lnk", u"notepad.exe", u"", u"");
+  TShortcutSpec spec;
+  spec.Target = "notepad.exe";
+  spec.LinkFolder = root.Path();
+  spec.LinkName = "notepad.lnk";
+  const ShellLinkFactory factory = [](unsigned codePage) { return platform::CreateShellLink(codePage); };
+  ASSERT_TRUE(MakeShortcut(factory, spec, platform::kShiftJis));
+  const std::string written = testsupport::ReadFileBytes(root.Path() + u"\\notepad.lnk");
+  ExpectTheObjectsBytes(written, objects, false);
+  const testsupport::LinkFile file = testsupport::ParseLinkFile(written);
+  ASSERT_TRUE(file.linkInfo.has_value());
+  EXPECT_NE(file.linkInfo->localBasePath, "notepad.exe") << "Wine writes the path it found";
+}
+
 }  // namespace
