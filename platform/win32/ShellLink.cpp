@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "errors/Error.h"
@@ -18,6 +20,7 @@
 #include "text/Wide.h"
 #include "winapi/ComPtr.h"
 #include "platform/win32/ComError.h"
+#include "platform/win32/LinkInfoRemoval.h"
 #include "platform/win32/ShellLinkObject.h"
 #include "platform/win32/SharedFileSteps.h"
 #include "platform/TemporarySaves.h"
@@ -37,13 +40,19 @@ std::u16string TemporaryPathBeside(const std::u16string& path) {
 }
 
 // One save of `file` through the temporary file `temporary` beside `path`.
+// With a `target` (the object's own, in UTF-16), the file the object wrote is
+// checked for a LinkInfo that does not name it (LinkInfoRemoval.h); without
+// one it stays exactly as the object wrote it.
 class Win32TemporarySave final : public TemporarySave {
  public:
-  Win32TemporarySave(IPersistFile& file, const std::u16string& path)
-      : file_(file), path_(path), temporary_(TemporaryPathBeside(path)) {}
+  Win32TemporarySave(IPersistFile& file, const std::u16string& path, std::optional<std::u16string> target)
+      : file_(file), path_(path), temporary_(TemporaryPathBeside(path)), target_(std::move(target)) {}
 
   // FALSE: a save of a copy, the path does not become the object's file.
-  bool Write() override { return SUCCEEDED(file_.Save(Wide(temporary_), FALSE)); }
+  bool Write() override {
+    if (FAILED(file_.Save(Wide(temporary_), FALSE))) return false;
+    return !target_ || RemoveLinkInfoNotNamingTarget(temporary_, *target_);
+  }
 
   Placed PlaceIfFree() override {
     if (RetriedWhileShared([this] { return MoveFileExW(Wide(temporary_), Wide(path_), 0) != FALSE; })) {
@@ -71,6 +80,7 @@ class Win32TemporarySave final : public TemporarySave {
   IPersistFile& file_;
   const std::u16string& path_;
   const std::u16string temporary_;
+  const std::optional<std::u16string> target_;
 };
 
 // A text as IShellLinkW takes it: the list's bytes up to their first zero,
@@ -113,11 +123,32 @@ class Win32ShellLink final : public ShellLink {
     // fails half-way (a full disk) leaves a file no reader can open. So it
     // writes a file beside the shortcut, which takes the shortcut's place
     // only once it is complete.
-    Win32TemporarySave save(*file_.Get(), path);
+    Win32TemporarySave save(*file_.Get(), path, TargetToCheck());
     return SaveThroughTemporary(save);
   }
 
  private:
+  // The target whose LinkInfo a save checks: none through IShellLinkA, whose
+  // texts are the system's code page, which holds them. Through IShellLinkW the
+  // object's own path for it, which is what its LinkInfo's ANSI path is made
+  // from (a bare name already found on the search path, as the object found
+  // it); none when the object tells none, or one too long for the buffer.
+  std::optional<std::u16string> TargetToCheck() const {
+    if constexpr (std::is_same_v<Link, IShellLinkA>) {
+      return std::nullopt;
+    } else {
+      std::u16string target(kLongestTarget + 1, u'\0');
+      if (link_->GetPath(text::AsWide(target.data()), static_cast<int>(target.size()), nullptr, 0) != S_OK) {
+        return std::nullopt;
+      }
+      target.resize(std::char_traits<char16_t>::length(target.c_str()));
+      if (target.size() >= kLongestTarget) return std::nullopt;
+      return target;
+    }
+  }
+  // Windows' longest path, far more than the object takes as a target.
+  static constexpr std::size_t kLongestTarget = 32767;
+
   auto Text(const char* text) const {
     if constexpr (std::is_same_v<Link, IShellLinkA>) {
       return text;

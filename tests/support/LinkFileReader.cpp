@@ -62,22 +62,32 @@ std::u16string Utf16StringAt(std::string_view bytes, std::size_t offset, const c
   }
 }
 
+// The long name's block, whose offset from the item's start is the item's
+// last word, in either form:
+//   Windows'  +0 u16 size, +2 u16 version, +4 u32 0xBEEF0004, +8 two FAT times,
+//             +16 u16 the long name's offset from the block (0x14 in version 3)
+//   Wine's    +0 u16 size, +2 six zero bytes, +8 four FAT dates and times,
+//             +16 four zero bytes, +20 the long name (Wine reads it there)
+// Both: the long name in UTF-16, NUL-terminated; the block's offset last.
 void ParseFileEntry(LinkIdItem& item) {
   const std::string_view data = item.data;  // starts at the item's offset 2
   if (data.size() < 12) throw LinkFormatError("file entry item too short");
   item.attributes = U16At(data, 10, "file entry attributes");
   item.primaryName = CStringAt(data, 12, "file entry primary name");
-  // The extension block's offset from the item's start is the item's last word.
   const std::size_t blockOffset = U16At(data, data.size() - 2, "extension block offset");
   if (blockOffset < 2 + 12 + item.primaryName.size() + 1 || blockOffset - 2 >= data.size()) return;
   const std::string_view block = data.substr(blockOffset - 2);
-  if (block.size() < 0x16 || U32At(block, 4, "extension signature") != 0xBEEF0004) return;
+  if (block.size() < 0x16) return;
+  const std::uint32_t signature = U32At(block, 4, "extension signature");
+  const bool windows = signature == 0xBEEF0004;
+  const bool wine = signature == 0 && U16At(block, 2, "extension version") == 0 && U32At(block, 16, "wine fields") == 0;
+  if (!windows && !wine) return;
   if (U16At(block, 0, "extension size") != block.size())
     throw LinkFormatError("extension block size does not match its item");
   item.extensionVersion = U16At(block, 2, "extension version");
-  const std::uint16_t nameOffset = U16At(block, 16, "long name offset");
+  const std::uint16_t nameOffset = windows ? U16At(block, 16, "long name offset") : std::uint16_t{0x14};
   if (nameOffset < 0x14) throw LinkFormatError("long name offset inside the block's fields");
-  item.longName = Utf16StringAt(block, nameOffset, "long name");
+  item.longName = Utf16StringAt(block.substr(0, block.size() - 2), nameOffset, "long name");
 }
 
 std::vector<LinkIdItem> ParseIdList(Cursor& in) {
@@ -193,6 +203,33 @@ LinkFile ParseLinkFile(std::string_view bytes) {
   }
   file.trailingBytes = in.Remaining();
   return file;
+}
+
+std::u16string IdListPath(const std::vector<LinkIdItem>& items) {
+  std::u16string path;
+  for (const LinkIdItem& item : items) {
+    if ((item.type & 0x70) == 0x20) {
+      for (const char byte : item.primaryName) path.push_back(static_cast<unsigned char>(byte));
+    } else if ((item.type & 0x70) == 0x30) {
+      if (!path.empty() && path.back() != u'\\') path.push_back(u'\\');
+      if (item.longName) {
+        path += *item.longName;
+      } else {
+        for (const char byte : item.primaryName) path.push_back(static_cast<unsigned char>(byte));
+      }
+    }
+  }
+  return path;
+}
+
+std::optional<std::u16string> TargetWithoutLinkInfo(std::string_view bytes) {
+  try {
+    const LinkFile file = ParseLinkFile(bytes);
+    if (file.linkInfo || (file.flags & 0x02) != 0 || !file.idList) return std::nullopt;
+    return IdListPath(*file.idList);
+  } catch (const LinkFormatError&) {
+    return std::nullopt;
+  }
 }
 
 std::u16string WithoutTrailingNul(std::u16string text) {

@@ -25,7 +25,9 @@ struct LinkIdItem {
   std::uint8_t sortIndex = 0;   // root items: the byte after the type
   std::string primaryName;      // volume items: "C:\"; file entries: the ANSI name
   std::uint16_t attributes = 0; // file entries
-  // File entries: the long name from the 0xBEEF0004 block, when it has one.
+  // File entries: the long name from the extension block, when it has one:
+  // Windows' 0xBEEF0004 block (extensionVersion 3 and later) or Wine's own,
+  // which has no signature (extensionVersion 0).
   std::optional<std::u16string> longName;
   std::uint16_t extensionVersion = 0;
 };
@@ -64,6 +66,20 @@ struct LinkFile {
 };
 
 LinkFile ParseLinkFile(std::string_view bytes);
+
+// The target the ID list names, as a shell resolves it without the LinkInfo:
+// the volume's name (C:\ with its separator), then each file entry's long
+// name (its primary name, widened byte by byte, where it has none), one
+// separator between them.
+// Items of other kinds (the root) add nothing.
+std::u16string IdListPath(const std::vector<LinkIdItem>& items);
+
+// For a file without a LinkInfo (the program takes out one that does not name
+// the target), the target its ID list names (IdListPath), which is what the
+// shell starts; nothing for a file with a LinkInfo, without an ID list, or
+// that this reader cannot read. GetPath under Wine and lnkinfo read the
+// target only from the LinkInfo.
+std::optional<std::u16string> TargetWithoutLinkInfo(std::string_view bytes);
 
 // A StringData text with any NUL at its end removed (some writers count one).
 std::u16string WithoutTrailingNul(std::u16string text);

@@ -2,6 +2,9 @@
 // Reads a saved shortcut back through a reader that is not ours: under Wine the
 // platform's own shell link object (IPersistFile::Load and the IShellLinkA
 // getters), natively the independent lnkinfo. Texts come back as ANSI bytes.
+// Both read the target from the LinkInfo alone; for a file without one, the
+// target is the one its ID list names (TargetWithoutLinkInfo), as the shell
+// resolves it.
 
 #include <cstdint>
 #include <optional>

@@ -6,7 +6,7 @@
 
 #include "platform/Platform.h"
 #include "text/Text.h"
-#include "text/Text.h"
+#include "tests/support/LinkFileReader.h"
 #include "tests/support/LinkReadBack.h"
 #include "tests/support/TempFolder.h"
 
@@ -69,6 +69,7 @@ std::optional<LinkProperties> ReadLinkProperties(const std::u16string& path) {
   // A UNC target shows as "Network path", a drive path as "Local path".
   const auto local = Field(output, "Local path");
   properties.Path = Ansi(local ? local : Field(output, "Network path"));
+  if (const auto target = TargetWithoutLinkInfo(bytes)) properties.Path = platform::Utf16ToAnsi(*target);
   properties.Arguments = Ansi(Field(output, "Command line arguments"));
   properties.WorkingDirectory = Ansi(Field(output, "Working directory"));
   properties.IconFile = Ansi(Field(output, "Icon location"));

@@ -8,6 +8,7 @@
 
 #include "platform/Platform.h"
 #include "winapi/ComPtr.h"
+#include "tests/support/LinkFileReader.h"
 #include "tests/support/LinkReadBack.h"
 #include "tests/support/TempFolder.h"
 
@@ -51,6 +52,7 @@ std::optional<LinkProperties> ReadLinkProperties(const std::u16string& path) {
         properties.IconFile = Get([&](char* b, int n) { link->GetIconLocation(b, n, &index); });
         properties.IconIndex = index;
         std::memcpy(&properties.ShowCommand, bytes.data() + 0x3C, 4);
+        if (const auto target = TargetWithoutLinkInfo(bytes)) properties.Path = platform::Utf16ToAnsi(*target);
         result = properties;
       }
     }

@@ -22,6 +22,7 @@
 
 #include "listbuilder/ListFileBuilder.h"
 #include "platform/Platform.h"
+#include "tests/support/LinkFileReader.h"
 #include "tests/support/ListItems.h"
 #include "tests/support/TempFolder.h"
 #include "tests/ui/Product.h"
@@ -146,8 +147,9 @@ std::vector<std::wstring> Tree(const std::u16string& folder) {
 }
 
 // A shortcut as the shell's own object reads it through IShellLinkW. (Wine's
-// GetPath reads the link's ANSI path, which names the target as the writer's
-// code page could; the target's own name is compared through lnkinfo.)
+// GetPath reads the LinkInfo's ANSI path, which a shortcut whose target the
+// system's code page lacks does not keep; the target is compared through the
+// ID list.)
 struct WideLink {
   std::wstring Arguments;
   std::wstring WorkingDirectory;
@@ -225,7 +227,8 @@ std::string Lnkinfo(const std::u16string& path, const std::u16string& outputFile
 // lnkinfo's report (-c windows-932: its ANSI texts are read as Shift-JIS,
 // its Unicode texts are UTF-16 whatever the option), split into the target's
 // ANSI forms, which Wine writes in the writer's code page (the LinkInfo's
-// local path, as bytes, and the shell items' names), and everything else.
+// local path, as bytes, and the shell items' names), the LinkInfo's volume,
+// and everything else.
 struct LnkinfoView {
   explicit LnkinfoView(const std::string& output) {
     std::istringstream lines(output);
@@ -238,6 +241,10 @@ struct LnkinfoView {
         continue;
       }
       if (label.find("\tName") != std::string::npos) continue;
+      if (label.find("Drive type") != std::string::npos || label.find("Drive serial number") != std::string::npos ||
+          label.find("Volume label") != std::string::npos) {
+        continue;
+      }
       rest += line + "\n";
     }
   }
@@ -374,12 +381,18 @@ TEST_F(CodePageQuestion, YesWritesWhatAJapaneseSystemWrites) {
     ASSERT_FALSE(lnkJapanese.localPath.empty()) << lnkJapanese.rest;
     EXPECT_NE(lnkJapanese.rest.find("Command line arguments"), std::string::npos) << lnkJapanese.rest;
     EXPECT_EQ(lnkOther.rest, lnkJapanese.rest);
-    // Wine's writer keeps the target only in the ANSI code page of the
-    // system it runs on ("?" for what 1252 lacks; Windows adds the Unicode
-    // forms): so the target that reached the object is the one the Japanese
-    // system's ANSI path names.
+    // Wine's writer keeps the LinkInfo's path only in the ANSI code page of
+    // the system it runs on ("?" for what 1252 lacks), and the program leaves
+    // such a LinkInfo out: the target is the one the ID list names, which is
+    // the one the Japanese system's ANSI path names.
     const std::wstring& target = lnkJapanese.localPath;
-    EXPECT_EQ(lnkOther.localPath, Decoded(1252, Ansi(target, 1252))) << "the target as Unicode, in 1252's ANSI form";
+    const auto fileJapanese =
+        testsupport::ParseLinkFile(testsupport::ReadFileBytes(onShiftJis.Path() + u"\\" + relative));
+    const auto fileOther = testsupport::ParseLinkFile(testsupport::ReadFileBytes(onOther.Path() + u"\\" + relative));
+    ASSERT_TRUE(fileJapanese.idList && fileOther.idList);
+    EXPECT_EQ(testsupport::IdListPath(*fileJapanese.idList), text::FromWide(target));
+    EXPECT_EQ(testsupport::IdListPath(*fileOther.idList), text::FromWide(target));
+    EXPECT_TRUE(lnkOther.localPath.empty() && !fileOther.linkInfo) << "1252 lacks the target's characters: no LinkInfo";
     EXPECT_NE(target.find_first_of(L"ツ表ソ"), std::wstring::npos);
   }
   const WideLink withIcon = ReadWide(text::ToWide(onOther.Path() + u"\\表示ソフト\\ソース表.lnk"));
