@@ -143,7 +143,7 @@ bool HasGroupWithoutFolderName(const std::uint8_t* data, std::size_t size) {
 
 // The one call into the run.
 void RunConversion(const Sandbox& sandbox, TNamePreference preference) {
-  TConversionEnvironment environment{sandbox.ProgramRoot(), platform::CreateShellLink, {}};
+  TConversionEnvironment environment{sandbox.ProgramRoot(), platform::CreateShellLink, platform::AnsiCodePage()};
   ConvertList(sandbox.ProgramList(), preference, environment);
 }
 
