@@ -16,6 +16,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -199,6 +200,13 @@ class FileHolder {
 // ---- The runs -----------------------------------------------------------------
 
 enum class HeldFile { kTemporary, kOldShortcut };
+// How the run ends once the hold is over: at the end of its list, stopped by
+// its caller, or by an error (the shell link object of the next shortcut
+// cannot be made).
+enum class RunEnd { kAtTheEnd, kStopped, kFailed };
+
+// The caller's stop, thrown from the run's progress: no std::exception.
+struct Stop {};
 
 struct HoldCase {
   const char* label;
@@ -209,6 +217,7 @@ struct HoldCase {
   // shortcut.
   std::optional<std::chrono::milliseconds> holdFor;
   bool saved;
+  RunEnd end = RunEnd::kAtTheEnd;
 };
 
 void PrintTo(const HoldCase& c, std::ostream* out) { *out << c.label; }
@@ -255,32 +264,46 @@ TEST_P(HeldFiles, CostTheSaveNothingWhileTheRetriesLastAndLeaveNoTemporaryFile) 
   });
   ASSERT_HRESULT_SUCCEEDED(watched.Registered());
 
+  int created = 0;
   TConversionEnvironment environment(
-      root, [](unsigned codePage) { return platform::CreateShellLinkOfClass(kWatchedShellLink, codePage); },
+      root,
+      [&](unsigned codePage) {
+        if (++created == 3 && c.end == RunEnd::kFailed) throw std::runtime_error("no object for the last shortcut");
+        return platform::CreateShellLinkOfClass(kWatchedShellLink, codePage);
+      },
       platform::AnsiCodePage());
   environment.Progress = [&](std::int64_t, std::int64_t) {
     // Past the held shortcut the hold ends, before the run does.
     if (writes < 2) return;
     if (!c.holdFor) holder.LetGo();
     holder.WaitUntilReleased();
+    if (c.end == RunEnd::kStopped) throw Stop();
   };
   std::optional<int> unsaved;
+  bool failed = false;
   try {
     ConvertList(list, TNamePreference::NameFirst, environment);
   } catch (const UnsavedShortcutsError& error) {
     unsaved = error.Count();
+  } catch (const std::runtime_error&) {
+    failed = true;
   }
 
   EXPECT_TRUE(holder.Taken()) << "the reader held the file";
-  EXPECT_EQ(writes, 3);
-  if (c.saved) {
+  EXPECT_EQ(writes, c.end == RunEnd::kAtTheEnd ? 3 : 2);
+  EXPECT_EQ(failed, c.end == RunEnd::kFailed);
+  if (failed) {
+    // The error goes on as it is; the shortcut it kept from the report was
+    // counted all the same.
+  } else if (c.saved) {
     EXPECT_EQ(unsaved, std::nullopt);
   } else {
     EXPECT_EQ(unsaved, 1);
   }
   const bool shortcutThere = c.saved || c.file == HeldFile::kOldShortcut;
-  std::vector<std::u16string> expected = {u"first.lnk", u"last.lnk"};
-  if (shortcutThere) expected.insert(expected.begin() + 1, u"held.lnk");
+  std::vector<std::u16string> expected = {u"first.lnk"};
+  if (shortcutThere) expected.push_back(u"held.lnk");
+  if (c.end == RunEnd::kAtTheEnd) expected.push_back(u"last.lnk");
   EXPECT_EQ(FileNames(root + u"\\_static"), expected) << "no temporary file after the run";
   if (shortcutThere) {
     const auto link = testsupport::ReadLinkProperties(heldShortcut);
@@ -298,6 +321,10 @@ INSTANTIATE_TEST_SUITE_P(
         HoldCase{"the temporary file held 2.5 s without sharing", HeldFile::kTemporary, 0, 2500ms, false},
         HoldCase{"the temporary file held past its retries by a reader that shares reading", HeldFile::kTemporary,
                  FILE_SHARE_READ, std::nullopt, false},
+        HoldCase{"the temporary file held past its retries, then the run stopped", HeldFile::kTemporary, 0,
+                 std::nullopt, false, RunEnd::kStopped},
+        HoldCase{"the temporary file held past its retries, then the run failed", HeldFile::kTemporary, 0,
+                 std::nullopt, false, RunEnd::kFailed},
         HoldCase{"the old shortcut held 300 ms by a reader that shares all", HeldFile::kOldShortcut, kShareAll,
                  300ms, true},
         HoldCase{"the old shortcut held 300 ms by a reader that shares reading", HeldFile::kOldShortcut,
