@@ -44,7 +44,9 @@ std::u16string_view FolderOf(const std::u16string& path) {
   return separator == std::u16string::npos ? std::u16string_view() : std::u16string_view(path).substr(0, separator);
 }
 
-bool Exists(const std::u16string& path) { return GetFileAttributesW(text::AsWide(path.c_str())) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::u16string& path) {
+  return GetFileAttributesW(text::AsWide(path.c_str())) != INVALID_FILE_ATTRIBUTES;
+}
 
 // One save of `file` through the temporary file `temporary` beside `path`.
 class Win32TemporarySave final : public TemporarySave {

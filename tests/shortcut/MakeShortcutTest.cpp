@@ -46,7 +46,8 @@ TEST(MakeShortcut, CallsTheObjectInOrder) {
 
 TEST(MakeShortcut, HandsOnEmptyTextsAndSetsNoShowCommandOrIconUnlessAsked) {
   Recording recording;
-  MakeShortcut(RecordingFactory(recording), "", u"F", "", "", "C:\\icon.ico", 5, false, ".lnk", 0, platform::AnsiCodePage(), TestRun());
+  MakeShortcut(RecordingFactory(recording), "", u"F", "", "", "C:\\icon.ico", 5, false, ".lnk", 0,
+               platform::AnsiCodePage(), TestRun());
   const std::vector<std::string> expected = {"SetArguments()", "SetPath()", "SetWorkingDirectory()", "Save()"};
   EXPECT_EQ(recording.calls, expected) << "no icon location whatever IconFile and IconIndex hold";
   EXPECT_EQ(recording.savedPath, u"F\\.lnk");
@@ -67,7 +68,8 @@ class ShowModes : public testing::TestWithParam<ShowModeCase> {};
 
 TEST_P(ShowModes, MapToShowCommands) {
   Recording recording;
-  MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", 0, false, "a.lnk", GetParam().showMode, platform::AnsiCodePage(), TestRun());
+  MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", 0, false, "a.lnk", GetParam().showMode,
+               platform::AnsiCodePage(), TestRun());
   std::vector<std::string> expected = {"SetArguments()", "SetPath(a.exe)", "SetWorkingDirectory()"};
   if (GetParam().showCall != nullptr) expected.push_back(GetParam().showCall);
   expected.push_back("Save()");
@@ -87,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(MakeShortcut, ShowModes,
 
 TEST(MakeShortcut, SetsTheIconWheneverHasIconHoldsWhateverItsTexts) {
   Recording recording;
-  MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", -7, true, "a.lnk", 2, platform::AnsiCodePage(), TestRun());
+  MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", -7, true, "a.lnk", 2,
+               platform::AnsiCodePage(), TestRun());
   ASSERT_EQ(recording.calls.size(), 6u);
   EXPECT_EQ(recording.calls[3], "SetShowCmd(3)");
   EXPECT_EQ(recording.calls[4], "SetIconLocation(,-7)");
@@ -97,7 +100,8 @@ TEST(MakeShortcut, HandsOnTextsUpToTheirFirstZeroByte) {
   Recording recording;
   using std::string;
   MakeShortcut(RecordingFactory(recording), string("C:\\a.exe\0C:\\b.exe", 17), u"C:\\Out", string("-a\0-b", 5),
-               string("C:\\\0D:\\", 7), string("i.ico\0j.ico", 11), 1, true, "n.lnk", 0, platform::AnsiCodePage(), TestRun());
+               string("C:\\\0D:\\", 7), string("i.ico\0j.ico", 11), 1, true, "n.lnk", 0,
+               platform::AnsiCodePage(), TestRun());
   const std::vector<std::string> expected = {"SetArguments(-a)", "SetPath(C:\\a.exe)", "SetWorkingDirectory(C:\\)",
                                              "SetIconLocation(i.ico,1)", "Save()"};
   EXPECT_EQ(recording.calls, expected);
@@ -108,7 +112,8 @@ TEST(MakeShortcut, TellsWhetherTheSaveSucceeded) {
     SCOPED_TRACE(succeeds);
     Recording recording;
     recording.saveSucceeds = succeeds;
-    EXPECT_EQ(MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", 0, false, "a.lnk", 0, platform::AnsiCodePage(), TestRun()), succeeds);
+    EXPECT_EQ(MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", 0, false, "a.lnk", 0,
+                           platform::AnsiCodePage(), TestRun()), succeeds);
     EXPECT_EQ(recording.destroyed, 1);
   }
 }
@@ -135,7 +140,8 @@ TEST_P(FailingCall, ReleasesTheObjectAndEndsTheCalls) {
       std::find(kCallOrder.begin(), kCallOrder.end(), GetParam()) - kCallOrder.begin());
   Recording recording;
   recording.failingCall = GetParam();
-  EXPECT_THROW(MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "i.ico", 0, true, "a.lnk", 1, platform::AnsiCodePage(), TestRun()),
+  EXPECT_THROW(MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "i.ico", 0, true, "a.lnk", 1,
+                            platform::AnsiCodePage(), TestRun()),
                std::runtime_error);
   EXPECT_EQ(recording.created, 1);
   EXPECT_EQ(recording.destroyed, 1);
