@@ -125,7 +125,7 @@ class Sandbox {
 class EmptyFolderNameFinder final : public IListConsumer {
  public:
   void OnGroup(const std::string& folderName) override {
-    if (SafeFolderName(folderName).empty()) found = true;
+    if (SafeFolderName(folderName, platform::AnsiCodePage()).empty()) found = true;
   }
   void OnItem(const TItemRecord&) override {}
   bool found = false;
