@@ -18,7 +18,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/listfile/AllocationLimit.h"
-#include "tests/platform/OpenHandles.h"
+#include "tests/platform/HeldFolder.h"
 #include <new>
 
 namespace {
@@ -245,13 +245,14 @@ TEST(LeftoverSaves, ASweepWithoutMemoryNeitherFailsNorKeepsTheFolderOpen) {
   for (int i = 0; i < 200; ++i) {
     testsupport::WriteFileBytes(folder.Path() + u"\\" + text::Utf8ToUtf16(std::to_string(i) + ".lnk"), "");
   }
-  const std::size_t handles = platformtest::OpenHandleCount();
+  ASSERT_FALSE(platformtest::FolderIsHeld(folder.Path()));
   {
     const listfiletest::LargeAllocationsFail noRoom(4096);
     EXPECT_THROW(platform::FilesIn(folder.Path()), std::bad_alloc) << "the case runs out of memory";
+    EXPECT_FALSE(platformtest::FolderIsHeld(folder.Path()));
     EXPECT_NO_THROW(platform::RemoveLeftoverSaves(folder.Path()));
   }
-  EXPECT_EQ(platformtest::OpenHandleCount(), handles);
+  EXPECT_FALSE(platformtest::FolderIsHeld(folder.Path()));
   EXPECT_EQ(platform::FilesIn(folder.Path()).size(), 200u);
 }
 
