@@ -24,7 +24,7 @@ struct TConversionEnvironment {
         CodePage(codePage) {}
 
   std::u16string OutputRoot;        // a drive's root keeps its "\"
-  ShellLinkFactory CreateShellLink;  // the platform's shell link objects by default
+  ShellLinkFactory CreateShellLink;  // platform::CreateShellLink in the program
   // Told how far the run is in the list file (bytes decoded, file size)
   // after each group and item and at the end; may be empty. The window uses
   // it to show progress, to keep itself painted and to hear a close request,
