@@ -52,7 +52,7 @@ void Convert(const fs::path& list, const fs::path& root,
              std::function<void(std::int64_t, std::int64_t)> progress = {}) {
   fs::create_directories(root);
   ConvertList(bench::ProgramPathOf(list), TNamePreference::DescriptionFirst,
-              {bench::ProgramPathOf(root), platform::CreateShellLink, std::move(progress)});
+              {bench::ProgramPathOf(root), platform::CreateShellLink, platform::AnsiCodePage(), std::move(progress)});
 }
 
 // What the window does on each call: read a cheap clock and return unless a

@@ -92,7 +92,8 @@ int main() {
     const auto run = [&](bool withProgress) {
       const fs::path root = work / ("out-" + std::to_string(round) + (withProgress ? "-with" : "-without"));
       fs::create_directories(root);
-      TConversionEnvironment environment{bench::ProgramPathOf(root), platform::CreateShellLink, {}};
+      TConversionEnvironment environment{bench::ProgramPathOf(root), platform::CreateShellLink,
+                                         platform::AnsiCodePage()};
       ProgressStep step;
       if (withProgress) environment.Progress = [&step](std::int64_t done, std::int64_t total) { step(done, total); };
       const auto start = Clock::now();

@@ -64,7 +64,7 @@ class CountingConsumer : public IListConsumer {
 void Convert(const fs::path& list, const fs::path& root) {
   fs::create_directories(root);
   ConvertList(bench::ProgramPathOf(list), TNamePreference::DescriptionFirst,
-              {bench::ProgramPathOf(root), platform::CreateShellLink, {}});
+              {bench::ProgramPathOf(root), platform::CreateShellLink, platform::AnsiCodePage()});
 }
 
 // This process's peak resident memory in KiB: the kernel's high-water mark of

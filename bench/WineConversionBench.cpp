@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
         const auto start = Clock::now();
         if (side == kConversion) {
           ConvertList(list, TNamePreference::DescriptionFirst,
-                      {root.u16string(), platform::CreateShellLink, {}, codePage});
+                      {root.u16string(), platform::CreateShellLink, codePage});
         } else {
           WriteFloor(planner.shortcuts, root.string(), side == kSafe);
         }

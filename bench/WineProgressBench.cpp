@@ -69,7 +69,7 @@ int main() {
     const auto run = [&](bool withProgress) {
       const fs::path root = work / ("out-" + std::to_string(round) + (withProgress ? "-with" : "-without"));
       fs::create_directories(root);
-      TConversionEnvironment environment = DefaultConversionEnvironment();
+      TConversionEnvironment environment = DefaultConversionEnvironment(platform::AnsiCodePage());
       environment.OutputRoot = ProgramPath(root);
       std::int64_t roundCalls = 0;
       const auto start = Clock::now();

@@ -45,7 +45,7 @@ class ListConverter final : public IListConsumer {
   void OnItem(const TItemRecord& item) override {
     TakeItemFields(item, spec_);
     spec_.LinkName = names_.NameFor(item);
-    if (!MakeShortcut(environment_.CreateShellLink, spec_, environment_.CodePage) && unsavedCount_++ == 0) {
+    if (!MakeShortcut(environment_.CreateShellLink, spec_, environment_.CodePage, saves_) && unsavedCount_++ == 0) {
       firstUnsavedPath_ = spec_.LinkFolder + u"\\" + platform::TextToUtf16(environment_.CodePage, spec_.LinkName);
     }
   }
@@ -63,17 +63,15 @@ class ListConverter final : public IListConsumer {
   TShortcutNames names_;
   int unsavedCount_ = 0;
   std::u16string firstUnsavedPath_;
+  // What the run's saves share; it removes the temporary files that other
+  // programs held when the converter goes, however the run ends.
+  platform::SaveRun saves_;
 };
 
 }  // namespace
 
-TConversionEnvironment DefaultConversionEnvironment() {
-  return TConversionEnvironment{FolderPart(platform::ExecutablePath()), platform::CreateShellLink, {},
-                                platform::AnsiCodePage()};
-}
-
-void ConvertList(const std::u16string& listPath, TNamePreference preference) {
-  ConvertList(listPath, preference, DefaultConversionEnvironment());
+TConversionEnvironment DefaultConversionEnvironment(unsigned codePage) {
+  return TConversionEnvironment(FolderPart(platform::ExecutablePath()), platform::CreateShellLink, codePage);
 }
 
 void ConvertList(const std::u16string& listPath, TNamePreference preference,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "conversion/FileNames.h"
 #include "errors/Error.h"
@@ -12,10 +13,18 @@
 #include "shortcut/MakeShortcut.h"
 
 // Where a run writes and how it writes shortcuts. The program uses
-// DefaultConversionEnvironment(); tests point the run at a folder of their own.
+// DefaultConversionEnvironment(codePage); tests point the run at a folder of
+// their own. The code page is always given: a run never guesses it.
 struct TConversionEnvironment {
+  TConversionEnvironment(std::u16string outputRoot, ShellLinkFactory createShellLink, unsigned codePage,
+                         std::function<void(std::int64_t, std::int64_t)> progress = {})
+      : OutputRoot(std::move(outputRoot)),
+        CreateShellLink(std::move(createShellLink)),
+        Progress(std::move(progress)),
+        CodePage(codePage) {}
+
   std::u16string OutputRoot;        // a drive's root keeps its "\"
-  ShellLinkFactory CreateShellLink;  // the platform's shell link objects by default
+  ShellLinkFactory CreateShellLink;  // platform::CreateShellLink in the program
   // Told how far the run is in the list file (bytes decoded, file size)
   // after each group and item and at the end; may be empty. The window uses
   // it to show progress, to keep itself painted and to hear a close request,
@@ -28,12 +37,12 @@ struct TConversionEnvironment {
   // The code page of the list's texts, for every name of the run and for its
   // shell link objects: the system's ANSI code page, or platform::kShiftJis
   // where the user chose it on a system whose code page is another.
-  unsigned CodePage = platform::AnsiCodePage();
+  unsigned CodePage;
 };
 
-// The output root is the folder of the running executable; the texts are in
-// the system's ANSI code page.
-TConversionEnvironment DefaultConversionEnvironment();
+// The output root is the folder of the running executable, the shell link
+// objects the platform's; the texts are in `codePage`.
+TConversionEnvironment DefaultConversionEnvironment(unsigned codePage);
 
 // The run's report of shortcuts it could not save.
 using errors::UnsavedShortcutsError;
@@ -45,6 +54,7 @@ using errors::UnsavedShortcutsError;
 // the run ends, after everything that could be written was written
 // (UnsavedShortcutsError; when a damaged list ended the run, the one message
 // says that first, then this). Each shortcut's file name is TShortcutNames'.
-void ConvertList(const std::u16string& listPath, TNamePreference preference);
+// A temporary file that another program held past its save's retries is
+// removed when the run ends, however it ends (platform::SaveRun).
 void ConvertList(const std::u16string& listPath, TNamePreference preference,
                  const TConversionEnvironment& environment);

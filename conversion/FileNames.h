@@ -5,8 +5,7 @@
 // run has given it already) and safe folder names. List texts are bytes of the
 // run's code page (Shift-JIS, or the system's own where the user chose it):
 // "\" is a separator only where it is not the second byte of a double-byte
-// character of that code page. `codePage` defaults to the system's ANSI code
-// page; a run passes its own.
+// character of that code page. `codePage` is the run's, always given.
 
 #include <map>
 #include <set>
@@ -30,7 +29,7 @@ enum class TNamePreference {
 std::u16string FolderPart(std::u16string_view path);
 
 // What follows the last "\" or ":" of `path`; the whole of `path` without them.
-text::AnsiView FileNamePart(text::AnsiView path, unsigned codePage = platform::AnsiCodePage());
+text::AnsiView FileNamePart(text::AnsiView path, unsigned codePage);
 
 // `fileName` without the part from its last "." on; unchanged without a ".".
 text::AnsiView WithoutExtension(text::AnsiView fileName);
@@ -39,7 +38,7 @@ text::AnsiView WithoutExtension(text::AnsiView fileName);
 // order of `preference`, else the file-name part of the item's path without
 // its extension. A text of blanks counts as a name; empty means zero bytes.
 text::AnsiText ChooseBaseName(const TItemRecord& item, TNamePreference preference,
-                              unsigned codePage = platform::AnsiCodePage());
+                              unsigned codePage);
 
 // The longest file or folder name Windows takes, in UTF-16 units.
 inline constexpr std::size_t kMaxNameUnits = 255;
@@ -54,13 +53,13 @@ inline constexpr std::size_t kMaxNameUnits = 255;
 // trailing dots and spaces replaced by "_", since Windows would drop them and
 // make another folder than the one the shortcuts are saved into (this also
 // turns "." and ".." into "_" and "__"). Everything else stays as it is.
-text::AnsiText SafeFolderName(text::AnsiView name, unsigned codePage = platform::AnsiCodePage());
+text::AnsiText SafeFolderName(text::AnsiView name, unsigned codePage);
 
 // `name` made into a shortcut's base name by the same rules, except that dots
 // and blanks stay as they are: ".lnk" always follows, so "..", "   " and "Ver."
 // give the sound names "...lnk", "   .lnk" and "Ver..lnk". Cut to at most
 // `maxUnits` UTF-16 units, never inside a double-byte character.
-text::AnsiText SafeBaseName(text::AnsiView name, std::size_t maxUnits, unsigned codePage = platform::AnsiCodePage());
+text::AnsiText SafeBaseName(text::AnsiView name, std::size_t maxUnits, unsigned codePage);
 
 // The file names of one run's shortcuts, folder by folder, so that no shortcut
 // of the run overwrites another. Numbers come from the list alone, never from
@@ -68,7 +67,7 @@ text::AnsiText SafeBaseName(text::AnsiView name, std::size_t maxUnits, unsigned 
 class TShortcutNames {
  public:
   // `codePage`: the run's, in which the names are split, compared and made safe.
-  explicit TShortcutNames(TNamePreference preference, unsigned codePage = platform::AnsiCodePage())
+  TShortcutNames(TNamePreference preference, unsigned codePage)
       : preference_(preference), codePage_(codePage) {}
 
   // The folder whose names NameFor gives from now on, as SafeFolderName made

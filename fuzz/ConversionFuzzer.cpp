@@ -125,7 +125,7 @@ class Sandbox {
 class EmptyFolderNameFinder final : public IListConsumer {
  public:
   void OnGroup(const std::string& folderName) override {
-    if (SafeFolderName(folderName).empty()) found = true;
+    if (SafeFolderName(folderName, platform::AnsiCodePage()).empty()) found = true;
   }
   void OnItem(const TItemRecord&) override {}
   bool found = false;
@@ -143,7 +143,7 @@ bool HasGroupWithoutFolderName(const std::uint8_t* data, std::size_t size) {
 
 // The one call into the run.
 void RunConversion(const Sandbox& sandbox, TNamePreference preference) {
-  TConversionEnvironment environment{sandbox.ProgramRoot(), platform::CreateShellLink, {}};
+  TConversionEnvironment environment{sandbox.ProgramRoot(), platform::CreateShellLink, platform::AnsiCodePage()};
   ConvertList(sandbox.ProgramList(), preference, environment);
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "text/Text.h"
 
@@ -120,7 +121,7 @@ bool CreateFolder(const std::u16string& path);
 // fails: what cannot be removed or looked at stays. The rule is the same on
 // both systems (platform/TemporarySaves.cpp); each gives only the folder's
 // files with their times and whether an id runs.
-void RemoveLeftoverSaves(const std::u16string& path);
+void RemoveLeftoverSaves(const std::u16string& path) noexcept;
 
 // Compares two file names as the file system of Windows does: ordinal, without
 // regard to case (each UTF-16 unit upper-cased by the system's table). Returns
@@ -128,6 +129,46 @@ void RemoveLeftoverSaves(const std::u16string& path);
 // Windows: CompareStringOrdinal. posix: the same over the upper-case mapping
 // of the letters CP932 can hold (Latin, full-width Latin, Greek, Cyrillic).
 int CompareFileNames(std::u16string_view a, std::u16string_view b);
+
+// ---- What the saves of one run share ------------------------------------------
+
+// The state one run's saves hand on to each other; the run owns one and hands
+// it to every save (ShellLink::Save). Not copied: a copy would remove the
+// same files twice and forget the refusals of the other.
+class SaveRun {
+ public:
+  SaveRun() = default;
+  SaveRun(const SaveRun&) = delete;
+  SaveRun& operator=(const SaveRun&) = delete;
+  // Removes the temporary files still held (RemoveHeldTemporaries), also when
+  // a stop or an error ends the run.
+  ~SaveRun();
+
+  // A temporary file another program held past its save's retries: removed
+  // at the run's end, when that program has most likely let go of it.
+  void KeepForTheEnd(std::u16string temporaryPath);
+  // Removes those temporary files; one that is still held stays, for the
+  // sweep of a later run (RemoveLeftoverSaves). Never fails.
+  void RemoveHeldTemporaries() noexcept;
+  std::size_t HeldTemporaryCount() const noexcept { return held_.size(); }
+
+  // How many shortcuts in a row in `folder` the system refused to replace to
+  // the end of their retries (an old shortcut that stays open, read-only, or
+  // a folder whose rights deny the replace); 0 for any other folder than the
+  // last one told of. Windows shortens the retries of the next refusal by it,
+  // so that a folder that refuses every replace costs its run about one
+  // shortcut's retries, not each shortcut's.
+  int RefusedInARow(std::u16string_view folder) const noexcept;
+  // The save of a shortcut in `folder` was refused to the end.
+  void Refused(std::u16string_view folder);
+  // A shortcut in `folder` was saved: its next refusal gets its full retries.
+  void Saved(std::u16string_view folder);
+
+ private:
+  std::vector<std::u16string> held_;
+  std::u16string refusingFolder_;
+  int refusedInARow_ = 0;
+};
 
 // ---- The shell link object --------------------------------------------------
 
@@ -146,15 +187,18 @@ class ShellLink {
   // Saves the shortcut to `path` (a save of a copy); true when it was saved.
   // The shortcut is written beside `path` first (see TemporarySaves.h) and
   // takes its place only when it is complete: a failed save leaves an earlier
-  // file at `path` as it was and no other file behind. An earlier file is
-  // replaced only once the new one's data is on the disk, and the rename is
-  // written through, so that after a power loss the path holds the old
-  // shortcut or the new one, whole. Windows: FlushFileBuffers, then
-  // MoveFileExW with MOVEFILE_WRITE_THROUGH; a file that another program
-  // (a virus scanner, the indexer) holds for a moment is shared with it and
-  // each step tried again briefly before the save counts as failed. posix:
-  // fsync, rename, then the folder fsync'd.
-  virtual bool Save(const std::u16string& path) = 0;
+  // file at `path` as it was, and its temporary file is removed, or, where
+  // another program holds it past the save's retries, handed to `run`, which
+  // removes it at its end. An earlier file is replaced only once the new
+  // one's data is on the disk, and the rename is written through, so that
+  // after a power loss the path holds the old shortcut or the new one, whole.
+  // Windows: FlushFileBuffers, then MoveFileExW with MOVEFILE_WRITE_THROUGH;
+  // a file that another program (a virus scanner, the indexer, Explorer
+  // reading an icon) holds for a moment is shared with it and each step
+  // tried again for about a second before the save counts as failed (see
+  // SaveRun for a folder that refuses every replace). posix: fsync, rename,
+  // then the folder fsync'd.
+  virtual bool Save(const std::u16string& path, SaveRun& run) = 0;
 };
 
 // Creates a shell link object whose texts are bytes of `codePage` (the ANSI
@@ -165,6 +209,6 @@ class ShellLink {
 // be created and InterfaceNotSupportedError when it lacks an interface the
 // program needs. posix: the program's own object, which writes the Shell Link
 // Binary File Format itself; it never throws.
-std::unique_ptr<ShellLink> CreateShellLink(unsigned codePage = AnsiCodePage());
+std::unique_ptr<ShellLink> CreateShellLink(unsigned codePage);
 
 }  // namespace platform

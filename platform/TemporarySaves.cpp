@@ -3,6 +3,9 @@
 #include "platform/Platform.h"
 #include "text/Text.h"
 
+#include <exception>
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -60,9 +63,41 @@ bool SaveThroughTemporary(TemporarySave& save) {
   return false;
 }
 
-void RemoveLeftoverSaves(const std::u16string& path) { RemoveLeftoverSavesWrittenBefore(path, processStart); }
+SaveRun::~SaveRun() { RemoveHeldTemporaries(); }
 
-void RemoveLeftoverSavesWrittenBefore(const std::u16string& path, std::chrono::system_clock::time_point start) {
+void SaveRun::KeepForTheEnd(std::u16string temporaryPath) { held_.push_back(std::move(temporaryPath)); }
+
+void SaveRun::RemoveHeldTemporaries() noexcept {
+  for (const std::u16string& path : held_) {
+    try {
+      RemoveFile(path);
+    } catch (const std::exception&) {
+      // No memory for the path as the system takes it: the next run's sweep.
+    }
+  }
+  held_.clear();
+}
+
+int SaveRun::RefusedInARow(std::u16string_view folder) const noexcept {
+  return folder == refusingFolder_ ? refusedInARow_ : 0;
+}
+
+void SaveRun::Refused(std::u16string_view folder) {
+  if (folder != refusingFolder_) {
+    refusingFolder_.assign(folder);
+    refusedInARow_ = 0;
+  }
+  ++refusedInARow_;
+}
+
+void SaveRun::Saved(std::u16string_view folder) {
+  if (folder == refusingFolder_) refusedInARow_ = 0;
+}
+
+void RemoveLeftoverSaves(const std::u16string& path) noexcept { RemoveLeftoverSavesWrittenBefore(path, processStart); }
+
+void RemoveLeftoverSavesWrittenBefore(const std::u16string& path,
+                                      std::chrono::system_clock::time_point start) noexcept try {
   for (const FolderFile& file : FilesIn(path)) {
     const std::optional<std::uint32_t> writer = TemporarySaveWriter(text::Utf16ToUtf8(file.name));
     // A file written since this process started may be a save of an instance
@@ -71,6 +106,9 @@ void RemoveLeftoverSavesWrittenBefore(const std::u16string& path, std::chrono::s
     if (!writer || file.lastWrite >= start || ProcessRuns(*writer)) continue;
     RemoveFile(path + u"\\" + file.name);
   }
+} catch (const std::exception&) {
+  // No memory to list the folder or name a file: what is left stays, for a
+  // later run, and this run goes on as if the folder held no leftovers.
 }
 
 }  // namespace platform

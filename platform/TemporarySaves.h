@@ -3,10 +3,12 @@
 // link objects and by the removal of what a save left behind.
 //
 // A save writes ".qav2lnk-<process id>-<number>.tmp" beside the shortcut and
-// then puts it in the shortcut's place, so such a file exists only during a
-// save. One that stays was left by a process that ended in the middle of a
-// save (killed, crashed, power lost); the process id in its name tells
-// whether its writer may still be at work.
+// then puts it in the shortcut's place or removes it. One that another program
+// holds past the save's retries is removed when the run ends (SaveRun). One
+// that stays after that was left by a process that ended in the middle of a
+// save (killed, crashed, power lost) or by a reader that held it past the
+// run's end; the process id in its name tells whether its writer may still be
+// at work.
 
 #include <chrono>
 #include <cstdint>
@@ -46,7 +48,8 @@ class TemporarySave {
   // Renames the temporary file over what is at the shortcut's path, the
   // rename itself written through to the disk; false on failure.
   virtual bool Replace() = 0;
-  // Removes the temporary file, or whatever part of it was written.
+  // Removes the temporary file, or whatever part of it was written; what
+  // cannot be removed yet is handed to the run (SaveRun::KeepForTheEnd).
   virtual void Discard() = 0;
 };
 
@@ -86,6 +89,7 @@ void RemoveFile(const std::u16string& path);
 
 // RemoveLeftoverSaves (Platform.h) with the start of the sweeping process
 // given: a leftover is removed only when it was last written before `start`.
-void RemoveLeftoverSavesWrittenBefore(const std::u16string& path, std::chrono::system_clock::time_point start);
+void RemoveLeftoverSavesWrittenBefore(const std::u16string& path,
+                                      std::chrono::system_clock::time_point start) noexcept;
 
 }  // namespace platform

@@ -10,7 +10,7 @@
 #include "shortcut/ShortcutSpec.h"
 
 // Makes the shell link object for one shortcut whose texts are bytes of the
-// given code page; the default is the platform's.
+// given code page.
 using ShellLinkFactory = std::function<std::unique_ptr<platform::ShellLink>(unsigned codePage)>;
 
 // Writes the shortcut `LinkFolder` + "\" + `LinkName` to `Target`; true when
@@ -21,19 +21,21 @@ using ShellLinkFactory = std::function<std::unique_ptr<platform::ShellLink>(unsi
 // name as the run gave it (".lnk" included) and is joined as it is. Throws
 // only when the shell link object cannot be created (errors::ComError,
 // errors::InterfaceNotSupportedError); a failed save writes nothing and
-// leaves an earlier shortcut as it was.
+// leaves an earlier shortcut as it was. The texts are read by the system's
+// code page, and a temporary file that another program holds past the save's
+// retries is removed before this returns, or left for a later run's sweep.
 bool MakeShortcut(const text::AnsiText& Target, const std::u16string& LinkFolder, const text::AnsiText& Arguments,
                   const text::AnsiText& WorkDir, const text::AnsiText& IconFile, std::int32_t IconIndex, bool HasIcon,
                   const text::AnsiText& LinkName, std::int32_t ShowMode);
 
 // The same with the shell link objects taken from `factory`, for texts of
 // `codePage` (the run's): the object is made for it, and `LinkName` is
-// turned into UTF-16 by it.
+// turned into UTF-16 by it. The save shares `run` with the run's others.
 bool MakeShortcut(const ShellLinkFactory& factory, const text::AnsiText& Target, const std::u16string& LinkFolder,
                   const text::AnsiText& Arguments, const text::AnsiText& WorkDir, const text::AnsiText& IconFile,
                   std::int32_t IconIndex, bool HasIcon, const text::AnsiText& LinkName, std::int32_t ShowMode,
-                  unsigned codePage = platform::AnsiCodePage());
+                  unsigned codePage, platform::SaveRun& run);
 
 // The same for one whole `shortcut`, the form in which the run hands its shortcuts on.
-bool MakeShortcut(const ShellLinkFactory& factory, const TShortcutSpec& shortcut,
-                  unsigned codePage = platform::AnsiCodePage());
+bool MakeShortcut(const ShellLinkFactory& factory, const TShortcutSpec& shortcut, unsigned codePage,
+                  platform::SaveRun& run);

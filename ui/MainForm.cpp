@@ -116,7 +116,7 @@ void TForm1::ShowError() noexcept {
 }
 
 bool TForm1::ConfirmOutputFolder() {
-  const std::wstring folder = text::ToWide(DefaultConversionEnvironment().OutputRoot);
+  const std::wstring folder = text::ToWide(DefaultConversionEnvironment(platform::AnsiCodePage()).OutputRoot);
   return !ui::IsInTemporaryFolder(folder) || Confirm(TemporaryFolderWarning(ui::LongFullPath(folder)));
 }
 
@@ -132,8 +132,7 @@ std::optional<unsigned> TForm1::ChooseCodePage() {
 }
 
 void TForm1::Convert(const std::wstring& listPath, TNamePreference preference, unsigned codePage) {
-  TConversionEnvironment environment = DefaultConversionEnvironment();
-  environment.CodePage = codePage;
+  TConversionEnvironment environment = DefaultConversionEnvironment(codePage);
   // The run stays on this thread, one item at a time; the reader's progress
   // is where the window gets to paint, to show how far the run is and to
   // hear that the user wants to close it. After a close or a quit, none starts.

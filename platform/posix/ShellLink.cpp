@@ -23,7 +23,8 @@ class PosixShellLink final : public ShellLink {
     properties_.IconFile = TextOf(iconFile);
     properties_.IconIndex = iconIndex;
   }
-  bool Save(const std::u16string& path) override {
+  // Nothing to hand `run`: posix lets a file be removed while it is open.
+  bool Save(const std::u16string& path, SaveRun&) override {
     const std::string hostPath = text::NativePathOf(path);
     if (hostPath.empty()) return false;
     return SaveWholeFile(hostPath, linkfile::SerializeShellLink(properties_, {AnsiToUtf16, IsLeadByte, true}));

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,9 +119,10 @@ bool SaveWholeFile(const std::string& path, const std::string& bytes) {
 std::vector<FolderFile> FilesIn(const std::u16string& path) {
   std::vector<FolderFile> files;
   const std::string folder = text::NativePathOf(path);
-  DIR* const entries = ::opendir(folder.c_str());
-  if (entries == nullptr) return files;
-  while (const dirent* entry = ::readdir(entries)) {
+  // Closed also when a push_back throws: the sweep that asked never fails.
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), &::closedir);
+  if (!entries) return files;
+  while (const dirent* entry = ::readdir(entries.get())) {
     struct stat info {};
     if (::lstat((folder + "/" + entry->d_name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     const auto written = std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
@@ -128,7 +130,6 @@ std::vector<FolderFile> FilesIn(const std::u16string& path) {
                      std::chrono::system_clock::time_point(
                          std::chrono::duration_cast<std::chrono::system_clock::duration>(written))});
   }
-  ::closedir(entries);
   return files;
 }
 

@@ -68,9 +68,17 @@ int CompareFileNames(std::u16string_view a, std::u16string_view b) {
   const auto count = [](std::u16string_view text) {
     return static_cast<int>(text.size() < INT_MAX ? text.size() : INT_MAX);
   };
-  const int result = CompareStringOrdinal(text::AsWide(a.data()), count(a),
-                                          text::AsWide(b.data()), count(b), TRUE);
-  // CSTR_LESS_THAN, CSTR_EQUAL, CSTR_GREATER_THAN are 1, 2, 3.
+  // An empty view may have no characters at all (a null pointer), which the
+  // system refuses as a parameter.
+  const auto characters = [](std::u16string_view text) {
+    return text.empty() ? L"" : text::AsWide(text.data());
+  };
+  const int result = CompareStringOrdinal(characters(a), count(a), characters(b), count(b), TRUE);
+  // CSTR_LESS_THAN, CSTR_EQUAL, CSTR_GREATER_THAN are 1, 2, 3; 0 is a
+  // failure, which must still give an order (a name set relies on one):
+  // the units' own, so that a pair the system would not compare is ordered
+  // the same way in both directions.
+  if (result == 0) return a < b ? -1 : (b < a ? 1 : 0);
   return result - CSTR_EQUAL;
 }
 

@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -39,14 +41,25 @@ std::u16string TemporaryPathBeside(const std::u16string& path) {
   return folder + text::Utf8ToUtf16(TemporarySaveName(GetCurrentProcessId(), counter++));
 }
 
+// The folder part of the shortcut's path, by which the run counts refusals.
+std::u16string_view FolderOf(const std::u16string& path) {
+  const std::size_t separator = path.find_last_of(u"\\/");
+  return separator == std::u16string::npos ? std::u16string_view() : std::u16string_view(path).substr(0, separator);
+}
+
+bool Exists(const std::u16string& path) {
+  return GetFileAttributesW(text::AsWide(path.c_str())) != INVALID_FILE_ATTRIBUTES;
+}
+
 // One save of `file` through the temporary file `temporary` beside `path`.
 // With a `target` (the object's own, in UTF-16), the file the object wrote is
 // checked for a LinkInfo that does not name it (LinkInfoRemoval.h); without
 // one it stays exactly as the object wrote it.
 class Win32TemporarySave final : public TemporarySave {
  public:
-  Win32TemporarySave(IPersistFile& file, const std::u16string& path, std::optional<std::u16string> target)
-      : file_(file), path_(path), temporary_(TemporaryPathBeside(path)), target_(std::move(target)) {}
+  Win32TemporarySave(IPersistFile& file, const std::u16string& path, SaveRun& run,
+                     std::optional<std::u16string> target)
+      : file_(file), path_(path), temporary_(TemporaryPathBeside(path)), run_(run), target_(std::move(target)) {}
 
   // FALSE: a save of a copy, the path does not become the object's file.
   bool Write() override {
@@ -68,18 +81,40 @@ class Win32TemporarySave final : public TemporarySave {
     return RetriedWhileShared([this] { return FlushFileAt(temporary_); });
   }
 
+  // Windows refuses to rename over a file that a reader holds open, whatever
+  // it shares, with ERROR_ACCESS_DENIED (Explorer reading an icon, a scanner):
+  // tried again while the old shortcut and the new file are both there, which
+  // a read-only shortcut or a folder's rights that deny the replace look the
+  // same as; the run's count of such refusals shortens those retries.
   bool Replace() override {
-    return RetriedWhileShared([this] { return ReplaceFileAt(temporary_, path_); });
+    const std::u16string_view folder = FolderOf(path_);
+    const bool replaced = RetriedWhileShared([this] { return ReplaceFileAt(temporary_, path_); }, Sleep,
+                                             AccessDeniedTries(run_.RefusedInARow(folder)),
+                                             [this] { return Exists(path_) && Exists(temporary_); });
+    if (!replaced && GetLastError() == ERROR_ACCESS_DENIED) run_.Refused(folder);
+    return replaced;
   }
 
-  // Not examined: after a failed save there may be nothing to delete.
-  void Discard() override { DeleteFileW(Wide(temporary_)); }
+  // A reader that holds the file without sharing its deletion keeps it from
+  // going: tried again as the other steps are, and what still stays is the
+  // run's to remove at its end. After a failed write there may be nothing.
+  void Discard() override {
+    const bool gone = RetriedWhileShared([this] {
+      if (DeleteFileW(Wide(temporary_))) return true;
+      const DWORD error = GetLastError();
+      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    });
+    if (!gone) run_.KeepForTheEnd(temporary_);
+  }
+
+  std::u16string_view Folder() const { return FolderOf(path_); }
 
  private:
   static const wchar_t* Wide(const std::u16string& path) { return text::AsWide(path.c_str()); }
   IPersistFile& file_;
   const std::u16string& path_;
   const std::u16string temporary_;
+  SaveRun& run_;
   const std::optional<std::u16string> target_;
 };
 
@@ -118,13 +153,15 @@ class Win32ShellLink final : public ShellLink {
   void SetIconLocation(const char* iconFile, int iconIndex) override {
     link_->SetIconLocation(Text(iconFile), iconIndex);
   }
-  bool Save(const std::u16string& path) override {
+  bool Save(const std::u16string& path, SaveRun& run) override {
     // The object writes straight onto the file it is given, and a save that
     // fails half-way (a full disk) leaves a file no reader can open. So it
     // writes a file beside the shortcut, which takes the shortcut's place
     // only once it is complete.
-    Win32TemporarySave save(*file_.Get(), path, TargetToCheck());
-    return SaveThroughTemporary(save);
+    Win32TemporarySave save(*file_.Get(), path, run, TargetToCheck());
+    if (!SaveThroughTemporary(save)) return false;
+    run.Saved(save.Folder());
+    return true;
   }
 
  private:
@@ -171,7 +208,9 @@ std::unique_ptr<ShellLink> CreateShellLinkOfClass(const CLSID& classId, unsigned
   return std::make_unique<Win32ShellLink<IShellLinkW>>(classId, IID_IShellLinkW, codePage);
 }
 
-std::unique_ptr<ShellLink> CreateShellLink(unsigned codePage) { return CreateShellLinkOfClass(CLSID_ShellLink, codePage); }
+std::unique_ptr<ShellLink> CreateShellLink(unsigned codePage) {
+  return CreateShellLinkOfClass(CLSID_ShellLink, codePage);
+}
 
 bool FlushFileAt(const std::u16string& path) {
   const HANDLE file = CreateFileW(text::AsWide(path.c_str()), GENERIC_WRITE,
@@ -190,16 +229,26 @@ bool ReplaceFileAt(const std::u16string& from, const std::u16string& to) {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
-bool RetriedWhileShared(const std::function<bool()>& attempt, const std::function<void(DWORD)>& pause) {
-  // 10, 20, 40 and 80 ms: a scanner's look at a small file is over by then,
-  // and a file held for longer is reported unsaved, not waited for.
-  DWORD milliseconds = 10;
-  for (int tries = 1;; ++tries, milliseconds *= 2) {
+bool RetriedWhileShared(const std::function<bool()>& attempt, const std::function<void(DWORD)>& pause,
+                        int deniedTries, const std::function<bool()>& deniedMayPass) {
+  // 25, 50, ... 225 ms: about ten tries over a little more than a second. A
+  // scanner's look at a small file is over by then; a file held for longer is
+  // reported unsaved, not waited for.
+  for (int tries = 1;; ++tries) {
     if (attempt()) return true;
     const DWORD error = GetLastError();
-    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) || tries == kSharingTries) return false;
-    pause(milliseconds);
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    const bool denied = error == ERROR_ACCESS_DENIED && tries < deniedTries && (!deniedMayPass || deniedMayPass());
+    SetLastError(error);  // the attempt's, whatever deniedMayPass asked the system
+    if ((!held && !denied) || tries >= kSharingTries) return false;
+    pause(static_cast<DWORD>(25 * tries));
   }
+}
+
+int AccessDeniedTries(int refusedInARow) {
+  int tries = kSharingTries;
+  for (int refused = 0; refused < refusedInARow && tries > 1; ++refused) tries /= 2;
+  return tries;
 }
 
 // The files' times are FILETIMEs: 100-nanosecond steps since 1601.
@@ -208,8 +257,13 @@ std::vector<FolderFile> FilesIn(const std::u16string& path) {
   std::vector<FolderFile> files;
   const std::u16string pattern = path + u"\\*";
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(text::AsWide(pattern.c_str()), &found);
-  if (search == INVALID_HANDLE_VALUE) return files;
+  // Closed also when a push_back throws: the sweep that asked never fails.
+  std::unique_ptr<void, decltype(&FindClose)> search(FindFirstFileW(text::AsWide(pattern.c_str()), &found),
+                                                     &FindClose);
+  if (search.get() == INVALID_HANDLE_VALUE) {
+    search.release();
+    return files;
+  }
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
     const std::uint64_t written =
@@ -219,8 +273,7 @@ std::vector<FolderFile> FilesIn(const std::u16string& path) {
     files.push_back({text::FromWide(found.cFileName),
                      std::chrono::system_clock::time_point(
                          std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceUnixEpoch))});
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  } while (FindNextFileW(search.get(), &found));
   return files;
 }
 

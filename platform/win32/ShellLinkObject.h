@@ -14,6 +14,6 @@ namespace platform {
 // IShellLinkA (IShellLinkW for a code page other than the system's) and
 // IPersistFile. Throws ComError when it cannot be created,
 // InterfaceNotSupportedError when it lacks one of the two.
-std::unique_ptr<ShellLink> CreateShellLinkOfClass(const CLSID& classId, unsigned codePage = AnsiCodePage());
+std::unique_ptr<ShellLink> CreateShellLinkOfClass(const CLSID& classId, unsigned codePage);
 
 }  // namespace platform

@@ -67,11 +67,11 @@ struct RunFolders {
 };
 
 TConversionEnvironment RealEnvironment(const std::u16string& root) {
-  return TConversionEnvironment{root, platform::CreateShellLink, {}};
+  return TConversionEnvironment{root, platform::CreateShellLink, platform::AnsiCodePage()};
 }
 
 TConversionEnvironment RecordingEnvironment(const std::u16string& root, ShellLinkRecording& log) {
-  return TConversionEnvironment{root, testsupport::RecordingShellLinks(log), {}};
+  return TConversionEnvironment{root, testsupport::RecordingShellLinks(log), platform::AnsiCodePage()};
 }
 
 }  // namespace
@@ -344,7 +344,7 @@ TEST(ConvertList, ShellLinkFailureEndsTheRunAndClosesTheList) {
                                        if (++created == 2) throw errors::ComError(classNotRegistered, u"Class not registered");
                                        return std::make_unique<testsupport::RecordingShellLink>(log);
                                      },
-                                     {}};
+                                     platform::AnsiCodePage()};
   EXPECT_THROW(ConvertList(folders.list, TNamePreference::NameFirst, environment), errors::ComError);
   ASSERT_EQ(log.saved.size(), 1u);
   EXPECT_EQ(created, 2);

@@ -314,7 +314,7 @@ TEST_P(ShortcutNames, AreWholeSafeAndOfTheirOwn) { ExpectShortcutNames(GetParam(
 INSTANTIATE_TEST_SUITE_P(FileNames, ShortcutNames, testing::ValuesIn(ShortcutNameCases()), testsupport::LabelName());
 
 TEST(ShortcutNames, EachFolderNumbersItsOwnAsWindowsTellsFoldersApart) {
-  TShortcutNames names(TNamePreference::DescriptionFirst);
+  TShortcutNames names(TNamePreference::DescriptionFirst, platform::AnsiCodePage());
   const ItemTexts texts = Item("Editor", "", "C:\\a.exe");
   const TItemRecord editor = texts.Record();
   names.EnterFolder("Tools");

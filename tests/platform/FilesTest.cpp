@@ -94,6 +94,24 @@ TEST(CompareFileNames, IgnoresCaseOnly) {
   }
 }
 
+// A name set orders its names by this comparison: it must be one order also
+// for names the system's comparison is not handed as it expects (an empty
+// view without characters).
+TEST(CompareFileNames, OrdersEveryPairTheSameWayInBothDirections) {
+  const std::u16string_view names[] = {std::u16string_view(), u"", u"a", u"A", u"b", u"表示"};
+  for (const std::u16string_view a : names) {
+    for (const std::u16string_view b : names) {
+      SCOPED_TRACE(text::Utf16ToUtf8(std::u16string(a)) + " / " + text::Utf16ToUtf8(std::u16string(b)));
+      const int forth = platform::CompareFileNames(a, b);
+      const int back = platform::CompareFileNames(b, a);
+      EXPECT_EQ(forth < 0, back > 0);
+      EXPECT_EQ(forth == 0, back == 0);
+    }
+  }
+  EXPECT_EQ(platform::CompareFileNames(std::u16string_view(), u""), 0);
+  EXPECT_LT(platform::CompareFileNames(std::u16string_view(), u"a"), 0);
+}
+
 // Paths beyond the ANSI code page are the program's own paths too.
 TEST(Folders, NamesBeyondTheAnsiCodePage) {
   TempFolder folder;

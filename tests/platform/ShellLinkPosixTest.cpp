@@ -49,13 +49,14 @@ std::size_t EntriesIn(const std::string& hostFolder) {
 
 TEST(PosixShellLink, WritesTheSerialisedPropertiesOfItsSetters) {
   TempFolder folder;
-  const auto link = platform::CreateShellLink();
+  const auto link = platform::CreateShellLink(platform::AnsiCodePage());
+  platform::SaveRun run;
   link->SetArguments("-x foo");
   link->SetPath("C:\\Tools\\calc.exe");
   link->SetWorkingDirectory("C:\\Tools");
   link->SetShowCmd(7);
   link->SetIconLocation("C:\\Tools\\icons.dll", 3);
-  EXPECT_TRUE(link->Save(folder.Path() + u"\\calc.lnk"));
+  EXPECT_TRUE(link->Save(folder.Path() + u"\\calc.lnk", run));
 
   linkfile::ShellLinkProperties expected;
   expected.Path = "C:\\Tools\\calc.exe";
@@ -72,31 +73,33 @@ TEST(PosixShellLink, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
   TempFolder folder;
   const std::u16string path = folder.Path() + u"\\a.lnk";
   testsupport::WriteFileBytes(path, "old shortcut");
-  const auto link = platform::CreateShellLink();
+  const auto link = platform::CreateShellLink(platform::AnsiCodePage());
+  platform::SaveRun run;
   link->SetPath(("C:\\" + std::string(200, 'x')).c_str());
   {
     const FileSizeLimit limit(64);  // the file is larger, so its write fails halfway
-    EXPECT_FALSE(link->Save(path));
+    EXPECT_FALSE(link->Save(path, run));
   }
   EXPECT_EQ(testsupport::ReadFileBytes(path), "old shortcut");
   EXPECT_EQ(EntriesIn(folder.HostPath()), 1u);
 
-  EXPECT_TRUE(link->Save(path));
+  EXPECT_TRUE(link->Save(path, run));
   EXPECT_NE(testsupport::ReadFileBytes(path), "old shortcut") << "without the limit the same save succeeds";
 }
 
 TEST(PosixShellLink, AFailedSaveOfANewFileLeavesNothing) {
   TempFolder folder;
   const std::u16string path = folder.Path() + u"\\new.lnk";
-  const auto link = platform::CreateShellLink();
+  const auto link = platform::CreateShellLink(platform::AnsiCodePage());
+  platform::SaveRun run;
   link->SetPath(("C:\\" + std::string(200, 'x')).c_str());
   {
     const FileSizeLimit limit(64);
-    EXPECT_FALSE(link->Save(path));
+    EXPECT_FALSE(link->Save(path, run));
   }
   EXPECT_EQ(EntriesIn(folder.HostPath()), 0u);
 
-  EXPECT_TRUE(link->Save(path));
+  EXPECT_TRUE(link->Save(path, run));
   EXPECT_EQ(EntriesIn(folder.HostPath()), 1u) << "without the limit the same save succeeds";
 }
 
@@ -104,9 +107,10 @@ TEST(PosixShellLink, ASaveOverAFolderFailsAndKeepsIt) {
   TempFolder folder;
   const std::u16string path = folder.Path() + u"\\taken.lnk";
   ASSERT_TRUE(platform::CreateFolder(path));
-  const auto link = platform::CreateShellLink();
+  const auto link = platform::CreateShellLink(platform::AnsiCodePage());
+  platform::SaveRun run;
   link->SetPath("C:\\a.exe");
-  EXPECT_FALSE(link->Save(path));
+  EXPECT_FALSE(link->Save(path, run));
   EXPECT_TRUE(std::filesystem::is_directory(folder.HostPath() + "/taken.lnk"));
   EXPECT_EQ(EntriesIn(folder.HostPath()), 1u) << "no temporary file left behind";
 }

@@ -27,9 +27,10 @@ std::vector<std::u16string> NamesIn(const std::string& hostFolder) {
 }
 
 bool SaveLink(const std::string& target, const std::u16string& path) {
-  const auto link = platform::CreateShellLink();
+  const auto link = platform::CreateShellLink(platform::AnsiCodePage());
+  platform::SaveRun run;
   link->SetPath(target.c_str());
-  return link->Save(path);
+  return link->Save(path, run);
 }
 
 std::string TargetOf(const std::string& bytes) {
@@ -74,11 +75,12 @@ TEST(ShellLink, SaveReplacesAnExistingShortcut) {
 
 TEST(ShellLink, AnObjectCanBeSavedTwice) {
   TempFolder folder;
-  const auto link = platform::CreateShellLink();
+  const auto link = platform::CreateShellLink(platform::AnsiCodePage());
+  platform::SaveRun run;
   link->SetPath("C:\\a.exe");
-  link->Save(folder.Path() + u"\\1.lnk");
+  link->Save(folder.Path() + u"\\1.lnk", run);
   link->SetArguments("-x");
-  link->Save(folder.Path() + u"\\2.lnk");
+  link->Save(folder.Path() + u"\\2.lnk", run);
   const auto first = testsupport::ParseLinkFile(testsupport::ReadFileBytes(folder.Path() + u"\\1.lnk"));
   const auto second = testsupport::ParseLinkFile(testsupport::ReadFileBytes(folder.Path() + u"\\2.lnk"));
   EXPECT_FALSE(first.arguments && !first.arguments->value.empty()) << "a save of a copy: the first file stays";

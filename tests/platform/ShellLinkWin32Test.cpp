@@ -20,11 +20,12 @@ TEST(Win32ShellLink, CreatesAndSavesThroughTheShell) {
   testsupport::TempFolder folder;
   const std::u16string path = folder.Path() + u"\\calc.lnk";
   {
-    const auto link = platform::CreateShellLink();
+    const auto link = platform::CreateShellLink(platform::AnsiCodePage());
+    platform::SaveRun run;
     link->SetArguments("-x foo");
     link->SetPath("C:\\Tools\\calc.exe");
     link->SetShowCmd(3);
-    EXPECT_TRUE(link->Save(path));
+    EXPECT_TRUE(link->Save(path, run));
   }
   const auto file = testsupport::ParseLinkFile(testsupport::ReadFileBytes(path));
   ASSERT_TRUE(file.linkInfo.has_value());
@@ -41,7 +42,7 @@ TEST(Win32ShellLink, CreationWithoutComRaisesComError) {
   std::u16string message;
   std::thread([&] {
     try {
-      platform::CreateShellLink();
+      platform::CreateShellLink(platform::AnsiCodePage());
     } catch (const errors::ComError& error) {
       raised = true;
       code = error.Code();
@@ -60,7 +61,7 @@ TEST(Win32ShellLink, UnregisteredClassRaisesComError) {
   // {6C0B6C41-1D1B-4C55-9A0E-51E3C7B3F1A7}: no such class is registered.
   const CLSID unknown = {0x6c0b6c41, 0x1d1b, 0x4c55, {0x9a, 0x0e, 0x51, 0xe3, 0xc7, 0xb3, 0xf1, 0xa7}};
   try {
-    platform::CreateShellLinkOfClass(unknown);
+    platform::CreateShellLinkOfClass(unknown, platform::AnsiCodePage());
     FAIL() << "no error";
   } catch (const errors::ComError& error) {
     EXPECT_EQ(static_cast<unsigned long>(error.Code()), 0x80040154ul);  // REGDB_E_CLASSNOTREG
@@ -72,7 +73,7 @@ TEST(Win32ShellLink, ObjectWithoutTheLinkInterfacesRaisesInterfaceNotSupported) 
   // The global interface table is an in-process object of COM itself that
   // offers neither IShellLinkA nor IPersistFile.
   try {
-    platform::CreateShellLinkOfClass(CLSID_StdGlobalInterfaceTable);
+    platform::CreateShellLinkOfClass(CLSID_StdGlobalInterfaceTable, platform::AnsiCodePage());
     FAIL() << "no error";
   } catch (const errors::InterfaceNotSupportedError& error) {
     EXPECT_STREQ(error.what(), "Interface はサポートされていません");

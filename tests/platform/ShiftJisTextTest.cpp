@@ -42,7 +42,8 @@ TEST(ShiftJisText, ShellLinkObjectStoresTheJapaneseTexts) {
     link->SetPath("C:\\\x83\x63\x81\x5B\x83\x8B\\\x95\x5C.exe");     // C:\ツール\表.exe
     link->SetWorkingDirectory("C:\\\x8D\xEC\x8B\xC6\\\x83\x5C");     // C:\作業\ソ
     link->SetIconLocation("C:\\\x83\x41\x83\x43\x83\x52\x83\x93\\\x95\x5C.ico", 3);  // C:\アイコン\表.ico
-    ASSERT_TRUE(link->Save(path));
+    platform::SaveRun run;
+    ASSERT_TRUE(link->Save(path, run));
   }
   const auto file = testsupport::ParseLinkFile(testsupport::ReadFileBytes(path));
   ASSERT_TRUE(file.arguments.has_value());

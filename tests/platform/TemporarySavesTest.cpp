@@ -17,6 +17,9 @@
 #include "tests/support/CaseNames.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
+#include "tests/listfile/AllocationLimit.h"
+#include "tests/platform/HeldFolder.h"
+#include <new>
 
 namespace {
 
@@ -232,6 +235,77 @@ TEST(LeftoverSaves, TheProgramsSweepKeepsWhatWasWrittenSinceItsProcessStarted) {
 
   EXPECT_TRUE(fs::exists(testsupport::FileSystemPathOf(young)));
   EXPECT_FALSE(fs::exists(oldPath));
+}
+
+// Without memory for the folder's list the sweep gives up, quietly: a run
+// never fails for it, and the folder is not kept open.
+TEST(LeftoverSaves, ASweepWithoutMemoryNeitherFailsNorKeepsTheFolderOpen) {
+  TempFolder folder;
+  // More files than a list of a few kilobytes holds.
+  for (int i = 0; i < 200; ++i) {
+    testsupport::WriteFileBytes(folder.Path() + u"\\" + text::Utf8ToUtf16(std::to_string(i) + ".lnk"), "");
+  }
+  ASSERT_FALSE(platformtest::FolderIsHeld(folder.Path()));
+  {
+    const listfiletest::LargeAllocationsFail noRoom(4096);
+    EXPECT_THROW(platform::FilesIn(folder.Path()), std::bad_alloc) << "the case runs out of memory";
+    EXPECT_FALSE(platformtest::FolderIsHeld(folder.Path()));
+    EXPECT_NO_THROW(platform::RemoveLeftoverSaves(folder.Path()));
+  }
+  EXPECT_FALSE(platformtest::FolderIsHeld(folder.Path()));
+  EXPECT_EQ(platform::FilesIn(folder.Path()).size(), 200u);
+}
+
+// ---- What one run's saves share ----------------------------------------------
+
+struct RefusalCase {
+  const char* label;
+  std::vector<std::string> events;  // "refused a", "saved b": what the saves in folders a and b told the run
+  int inA;                          // refusals in a row in folder a afterwards
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.label; }
+
+class RefusalsInARow : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalsInARow, CountOneFolderUntilASaveThere) {
+  platform::SaveRun run;
+  for (const std::string& event : GetParam().events) {
+    const std::u16string folder = event.back() == 'a' ? u"C:\\out\\a" : u"C:\\out\\b";
+    if (event.rfind("refused", 0) == 0) {
+      run.Refused(folder);
+    } else {
+      run.Saved(folder);
+    }
+  }
+  EXPECT_EQ(run.RefusedInARow(u"C:\\out\\a"), GetParam().inA);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusalsInARow,
+    testing::Values(RefusalCase{"none", {}, 0},
+                    RefusalCase{"three refused", {"refused a", "refused a", "refused a"}, 3},
+                    RefusalCase{"a save gives the retries back", {"refused a", "refused a", "saved a"}, 0},
+                    RefusalCase{"refused again after a save", {"refused a", "saved a", "refused a"}, 1},
+                    RefusalCase{"a save in another folder changes nothing", {"refused a", "refused a", "saved b"}, 2},
+                    RefusalCase{"another folder's refusals start anew", {"refused a", "refused b", "refused a"}, 1}),
+    testsupport::LabelName());
+
+TEST(SaveRun, RemovesTheTemporaryFilesItWasHandedWhenItEnds) {
+  TempFolder folder;
+  const std::u16string kept = folder.Path() + u"\\" + text::Utf8ToUtf16(platform::TemporarySaveName(4, 1));
+  const std::u16string other = folder.Path() + u"\\" + text::Utf8ToUtf16(platform::TemporarySaveName(4, 2));
+  testsupport::WriteFileBytes(kept, "held for a while");
+  testsupport::WriteFileBytes(other, "someone else's");
+  {
+    platform::SaveRun run;
+    run.KeepForTheEnd(kept);
+    run.KeepForTheEnd(folder.Path() + u"\\gone already.tmp");
+    EXPECT_EQ(run.HeldTemporaryCount(), 2u);
+    EXPECT_TRUE(fs::exists(testsupport::FileSystemPathOf(kept))) << "kept until the run ends";
+  }
+  EXPECT_FALSE(fs::exists(testsupport::FileSystemPathOf(kept)));
+  EXPECT_TRUE(fs::exists(testsupport::FileSystemPathOf(other)));
 }
 
 TEST(LeftoverSaves, AMissingFolderIsNoError) {

@@ -17,6 +17,13 @@
 
 namespace {
 
+// The run the shortcuts of these tests are saved in.
+platform::SaveRun& TestRun() {
+  static platform::SaveRun run;
+  return run;
+}
+
+
 using Recording = testsupport::ShellLinkRecording;
 
 ShellLinkFactory RecordingFactory(Recording& recording) { return testsupport::RecordingShellLinks(recording); }
@@ -26,7 +33,7 @@ ShellLinkFactory RecordingFactory(Recording& recording) { return testsupport::Re
 TEST(MakeShortcut, CallsTheObjectInOrder) {
   Recording recording;
   MakeShortcut(RecordingFactory(recording), "C:\\Tools\\calc.exe", u"C:\\Out\\_static", "-x foo", "C:\\Tools",
-               "C:\\Tools\\icons.dll", 3, true, "Calc.lnk", 1);
+               "C:\\Tools\\icons.dll", 3, true, "Calc.lnk", 1, platform::AnsiCodePage(), TestRun());
   const std::vector<std::string> expected = {
       "SetArguments(-x foo)",   "SetPath(C:\\Tools\\calc.exe)",         "SetWorkingDirectory(C:\\Tools)",
       "SetShowCmd(7)",          "SetIconLocation(C:\\Tools\\icons.dll,3)", "Save()",
@@ -39,7 +46,8 @@ TEST(MakeShortcut, CallsTheObjectInOrder) {
 
 TEST(MakeShortcut, HandsOnEmptyTextsAndSetsNoShowCommandOrIconUnlessAsked) {
   Recording recording;
-  MakeShortcut(RecordingFactory(recording), "", u"F", "", "", "C:\\icon.ico", 5, false, ".lnk", 0);
+  MakeShortcut(RecordingFactory(recording), "", u"F", "", "", "C:\\icon.ico", 5, false, ".lnk", 0,
+               platform::AnsiCodePage(), TestRun());
   const std::vector<std::string> expected = {"SetArguments()", "SetPath()", "SetWorkingDirectory()", "Save()"};
   EXPECT_EQ(recording.calls, expected) << "no icon location whatever IconFile and IconIndex hold";
   EXPECT_EQ(recording.savedPath, u"F\\.lnk");
@@ -60,7 +68,8 @@ class ShowModes : public testing::TestWithParam<ShowModeCase> {};
 
 TEST_P(ShowModes, MapToShowCommands) {
   Recording recording;
-  MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", 0, false, "a.lnk", GetParam().showMode);
+  MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", 0, false, "a.lnk", GetParam().showMode,
+               platform::AnsiCodePage(), TestRun());
   std::vector<std::string> expected = {"SetArguments()", "SetPath(a.exe)", "SetWorkingDirectory()"};
   if (GetParam().showCall != nullptr) expected.push_back(GetParam().showCall);
   expected.push_back("Save()");
@@ -80,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(MakeShortcut, ShowModes,
 
 TEST(MakeShortcut, SetsTheIconWheneverHasIconHoldsWhateverItsTexts) {
   Recording recording;
-  MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", -7, true, "a.lnk", 2);
+  MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", -7, true, "a.lnk", 2,
+               platform::AnsiCodePage(), TestRun());
   ASSERT_EQ(recording.calls.size(), 6u);
   EXPECT_EQ(recording.calls[3], "SetShowCmd(3)");
   EXPECT_EQ(recording.calls[4], "SetIconLocation(,-7)");
@@ -90,7 +100,8 @@ TEST(MakeShortcut, HandsOnTextsUpToTheirFirstZeroByte) {
   Recording recording;
   using std::string;
   MakeShortcut(RecordingFactory(recording), string("C:\\a.exe\0C:\\b.exe", 17), u"C:\\Out", string("-a\0-b", 5),
-               string("C:\\\0D:\\", 7), string("i.ico\0j.ico", 11), 1, true, "n.lnk", 0);
+               string("C:\\\0D:\\", 7), string("i.ico\0j.ico", 11), 1, true, "n.lnk", 0,
+               platform::AnsiCodePage(), TestRun());
   const std::vector<std::string> expected = {"SetArguments(-a)", "SetPath(C:\\a.exe)", "SetWorkingDirectory(C:\\)",
                                              "SetIconLocation(i.ico,1)", "Save()"};
   EXPECT_EQ(recording.calls, expected);
@@ -101,7 +112,8 @@ TEST(MakeShortcut, TellsWhetherTheSaveSucceeded) {
     SCOPED_TRACE(succeeds);
     Recording recording;
     recording.saveSucceeds = succeeds;
-    EXPECT_EQ(MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", 0, false, "a.lnk", 0), succeeds);
+    EXPECT_EQ(MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "", 0, false, "a.lnk", 0,
+                           platform::AnsiCodePage(), TestRun()), succeeds);
     EXPECT_EQ(recording.destroyed, 1);
   }
 }
@@ -111,7 +123,7 @@ TEST(MakeShortcut, ConvertsTheJoinedPathFromShiftJis) {
   // 表 is 95 5C: its second byte is not a separator, and the conversion keeps it
   // whole. The folder is UTF-16 already and may hold what CP932 cannot.
   MakeShortcut(RecordingFactory(recording), "a.exe", u"C:\\ツール\\café한😀", "", "", "", 0, false,
-               "\x95\x5C.lnk", 0);
+               "\x95\x5C.lnk", 0, platform::AnsiCodePage(), TestRun());
   EXPECT_EQ(recording.savedPath, u"C:\\ツール\\café한😀\\表.lnk");
 }
 
@@ -128,7 +140,8 @@ TEST_P(FailingCall, ReleasesTheObjectAndEndsTheCalls) {
       std::find(kCallOrder.begin(), kCallOrder.end(), GetParam()) - kCallOrder.begin());
   Recording recording;
   recording.failingCall = GetParam();
-  EXPECT_THROW(MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "i.ico", 0, true, "a.lnk", 1),
+  EXPECT_THROW(MakeShortcut(RecordingFactory(recording), "a.exe", u"F", "", "", "i.ico", 0, true, "a.lnk", 1,
+                            platform::AnsiCodePage(), TestRun()),
                std::runtime_error);
   EXPECT_EQ(recording.created, 1);
   EXPECT_EQ(recording.destroyed, 1);
@@ -148,7 +161,7 @@ TEST(MakeShortcut, RaisesCreationFailures) {
     throw errors::ComError(static_cast<long>(0x80040154u), u"Class not registered");
   };
   try {
-    MakeShortcut(comFailure, "a.exe", u"F", "", "", "", 0, false, "a.lnk", 0);
+    MakeShortcut(comFailure, "a.exe", u"F", "", "", "", 0, false, "a.lnk", 0, platform::AnsiCodePage(), TestRun());
     FAIL() << "no error";
   } catch (const errors::ComError& error) {
     EXPECT_EQ(error.Code(), static_cast<long>(0x80040154u));
@@ -160,7 +173,7 @@ TEST(MakeShortcut, RaisesCreationFailures) {
     throw errors::InterfaceNotSupportedError();
   };
   try {
-    MakeShortcut(noInterface, "a.exe", u"F", "", "", "", 0, false, "a.lnk", 0);
+    MakeShortcut(noInterface, "a.exe", u"F", "", "", "", 0, false, "a.lnk", 0, platform::AnsiCodePage(), TestRun());
     FAIL() << "no error";
   } catch (const errors::InterfaceNotSupportedError& error) {
     EXPECT_STREQ(error.what(), "Interface はサポートされていません");
@@ -180,7 +193,7 @@ TEST(MakeShortcut, TakesAWholeSpecInTheOrderOfItsFields) {
   shortcut.LinkName = "Calc.lnk";
   shortcut.ShowMode = 2;
   recording.saveSucceeds = false;
-  EXPECT_FALSE(MakeShortcut(RecordingFactory(recording), shortcut));
+  EXPECT_FALSE(MakeShortcut(RecordingFactory(recording), shortcut, platform::AnsiCodePage(), TestRun()));
   const std::vector<std::string> expected = {"SetArguments(-x)", "SetPath(C:\\Tools\\calc.exe)",
                                              "SetWorkingDirectory(C:\\Tools)", "SetShowCmd(3)",
                                              "SetIconLocation(C:\\Tools\\icons.dll,4)", "Save()"};

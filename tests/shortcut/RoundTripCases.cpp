@@ -7,6 +7,13 @@
 
 namespace shortcuttest {
 
+// The run the shortcuts of these tests are saved in.
+platform::SaveRun& TestRun() {
+  static platform::SaveRun run;
+  return run;
+}
+
+
 namespace {
 
 class SerializingLink final : public platform::ShellLink {
@@ -20,7 +27,7 @@ class SerializingLink final : public platform::ShellLink {
     properties_.IconFile = iconFile;
     properties_.IconIndex = iconIndex;
   }
-  bool Save(const std::u16string& path) override {
+  bool Save(const std::u16string& path, platform::SaveRun&) override {
     const unsigned codePage = codePage_;
     testsupport::WriteFileBytes(
         path, linkfile::SerializeShellLink(
@@ -79,7 +86,7 @@ void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.label; }
 void WriteCase(const ShellLinkFactory& factory, const RoundTripCase& c, const std::u16string& folder,
                const std::string& name) {
   ASSERT_TRUE(MakeShortcut(factory, c.target, folder, c.arguments, c.workDir, c.iconFile, c.iconIndex, c.hasIcon, name,
-                           c.showMode));
+                           c.showMode, platform::AnsiCodePage(), TestRun()));
 }
 
 }  // namespace shortcuttest

@@ -235,7 +235,8 @@ TEST_P(StartShortcut, StartsItsTargetWithItsArgumentsInItsFolder) {
   spec.WorkDir = ShiftJis(workFolder);
   spec.LinkName = ShiftJis(u"表示.lnk");
   const ShellLinkFactory factory = [](unsigned codePage) { return platform::CreateShellLink(codePage); };
-  ASSERT_TRUE(MakeShortcut(factory, spec, platform::kShiftJis));
+  platform::SaveRun run;
+  ASSERT_TRUE(MakeShortcut(factory, spec, platform::kShiftJis, run));
   const std::u16string link = linkFolder + u"\\表示.lnk";
   const std::string written = testsupport::ReadFileBytes(link);
 
@@ -287,7 +288,8 @@ TEST(StartShortcutOfABareName, KeepsTheLinkInfoOfThePathTheObjectFound) {
   spec.LinkFolder = root.Path();
   spec.LinkName = "notepad.lnk";
   const ShellLinkFactory factory = [](unsigned codePage) { return platform::CreateShellLink(codePage); };
-  ASSERT_TRUE(MakeShortcut(factory, spec, platform::kShiftJis));
+  platform::SaveRun run;
+  ASSERT_TRUE(MakeShortcut(factory, spec, platform::kShiftJis, run));
   const std::string written = testsupport::ReadFileBytes(root.Path() + u"\\notepad.lnk");
   ExpectTheObjectsBytes(written, objects, false);
   const testsupport::LinkFile file = testsupport::ParseLinkFile(written);

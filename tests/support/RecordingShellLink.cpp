@@ -33,7 +33,7 @@ void RecordingShellLink::SetIconLocation(const char* iconFile, int iconIndex) {
   link_.icon.emplace(iconFile, iconIndex);
 }
 
-bool RecordingShellLink::Save(const std::u16string& path) {
+bool RecordingShellLink::Save(const std::u16string& path, platform::SaveRun&) {
   recording_.savedPath = path;
   Record("Save", "");
   if (!recording_.saveSucceeds) return false;

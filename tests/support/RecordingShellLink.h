@@ -50,7 +50,7 @@ class RecordingShellLink final : public platform::ShellLink {
   void SetWorkingDirectory(const char* folder) override;
   void SetShowCmd(int showCommand) override;
   void SetIconLocation(const char* iconFile, int iconIndex) override;
-  bool Save(const std::u16string& path) override;
+  bool Save(const std::u16string& path, platform::SaveRun& run) override;
 
  private:
   void Record(const std::string& name, const std::string& value);
