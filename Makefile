@@ -61,8 +61,12 @@ screenshot: setup
 examples: native
 	build/native/examples/make-example-list examples/qav.dat
 
+# First the Wine servers of every prefix in the builds, a `make run` window's
+# too, and their folders in the temporary folder, which lie outside build/.
 clean:
-	rm -rf build dist
+	@status=0; for build in build/*/; do \
+	  if [ -e "$$build/wineprefix" ] || [ -e "$$build/wine-slots" ]; then scripts/wine-clean --all "$$build" || status=1; fi; \
+	done; rm -rf build dist; echo "clean: removed build/ and dist/"; exit $$status
 
 # A list of 3,000 items for watching a long run: make examples-large, then
 # make run and pick build/examples/qav-large.dat in the dialog.

@@ -17,6 +17,10 @@ struct BenchListShape {
   // When above zero, groups of itemsPerGroup are written until the list
   // holds at least this many bytes, whatever groupCount says.
   std::int64_t targetBytes = 0;
+  // Japanese texts in Shift-JIS (group names, item names and descriptions,
+  // targets, folders and arguments), as a list from a Japanese Windows holds
+  // them, instead of ASCII ones of the same pattern.
+  bool japanese = false;
 };
 
 // Writes a list of `shape` to the host path `hostPath`; returns its size in

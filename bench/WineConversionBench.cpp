@@ -15,11 +15,15 @@
 // times are added up. A line after every side of every round shows that the
 // benchmark is alive.
 //
-// The conversion reads the list's texts in the system's code page, or in the
-// code page given after the groups (wine-conversion-bench [GROUPS_PER_ROUND
-// [CODE_PAGE]]): 932 on a system of another code page is a run answered
-// "Yes" to the question whether the list is Shift-JIS, whose shell link
-// objects are driven through IShellLinkW.
+// The lists' texts are Japanese, in Shift-JIS, as a Japanese Windows wrote
+// them. The conversion reads them in the system's code page, or in the code
+// page given after the groups (wine-conversion-bench [GROUPS_PER_ROUND
+// [CODE_PAGE]]): 932 on a system of another code page is a run whose user
+// chose Shift-JIS, whose shell link objects are driven through IShellLinkW.
+// The floors drive theirs as the program does, with the same texts: through
+// IShellLinkA, which takes the list's bytes, on the system's code page, and
+// through IShellLinkW with each text converted from the given one otherwise,
+// so that the conversion's own cost is what it adds to those calls.
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -32,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "bench/BenchLists.h"
@@ -92,7 +97,30 @@ void Release(T*& pointer) {
   pointer = nullptr;
 }
 
-std::wstring WideOf(const std::string& ansi) { return text::ToWide(platform::AnsiToUtf16(ansi)); }
+// A list text as Win32 takes it, read in `codePage` as the conversion reads it.
+std::wstring WideOf(unsigned codePage, const std::string& bytes) {
+  return text::ToWide(platform::TextToUtf16(codePage, bytes));
+}
+
+// The calls one shortcut's link object gets, through IShellLinkA with the
+// list's bytes or through IShellLinkW with them converted.
+template <typename Link>
+void SetFields(Link* link, unsigned codePage, const ItemFields& item) {
+  const auto text = [codePage](const std::string& bytes) {
+    if constexpr (std::is_same_v<Link, IShellLinkA>) {
+      static_cast<void>(codePage);
+      return bytes;
+    } else {
+      return WideOf(codePage, bytes);
+    }
+  };
+  link->SetArguments(text(item.Arguments).c_str());
+  link->SetPath(text(item.Target).c_str());
+  link->SetWorkingDirectory(text(item.WorkDir).c_str());
+  if (item.ShowMode == 1) link->SetShowCmd(SW_SHOWMINNOACTIVE);
+  if (item.ShowMode == 2) link->SetShowCmd(SW_SHOWMAXIMIZED);
+  if (item.HasIcon) link->SetIconLocation(text(item.IconFile).c_str(), item.IconIndex);
+}
 
 // The program's save, done here with the plain calls: a temporary file beside
 // the shortcut, renamed into its place; over an existing file, flushed first
@@ -114,41 +142,45 @@ void SafeSave(IPersistFile* file, const std::wstring& folder, const std::wstring
 }
 
 // The calls the conversion makes for each shortcut, nothing else; saved
-// straight onto the shortcut, or as the program saves when `safe`.
-void WriteFloor(const std::vector<PlannedShortcut>& shortcuts, const std::string& root, bool safe) {
+// straight onto the shortcut, or as the program saves when `safe`. The texts
+// are of `codePage`: on the system's own, IShellLinkA takes them as they are.
+void WriteFloor(const std::vector<PlannedShortcut>& shortcuts, const std::wstring& root, unsigned codePage,
+                bool safe) {
+  const bool wide = codePage != platform::AnsiCodePage();
   std::string folder;
   std::wstring wideFolder;
   for (const auto& shortcut : shortcuts) {
-    if (shortcut.folder != folder) {
+    if (wideFolder.empty() || shortcut.folder != folder) {
       folder = shortcut.folder;
-      wideFolder = WideOf(root + "\\" + folder);
+      wideFolder = root + L"\\" + WideOf(codePage, folder);
       CreateDirectoryW(wideFolder.c_str(), nullptr);
     }
-    const std::wstring path = wideFolder + L"\\" + WideOf(shortcut.name);
+    const std::wstring path = wideFolder + L"\\" + WideOf(codePage, shortcut.name);
     IUnknown* object = nullptr;
-    IShellLinkA* link = nullptr;
+    IShellLinkA* ansiLink = nullptr;
+    IShellLinkW* wideLink = nullptr;
     IPersistFile* file = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
                                 reinterpret_cast<void**>(&object))) ||
-        FAILED(object->QueryInterface(IID_IShellLinkA, reinterpret_cast<void**>(&link))) ||
+        FAILED(wide ? object->QueryInterface(IID_IShellLinkW, reinterpret_cast<void**>(&wideLink))
+                    : object->QueryInterface(IID_IShellLinkA, reinterpret_cast<void**>(&ansiLink))) ||
         FAILED(object->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
       std::fprintf(stderr, "no shell link object\n");
       std::exit(1);
     }
-    const ItemFields& item = shortcut.fields;
-    link->SetArguments(item.Arguments.c_str());
-    link->SetPath(item.Target.c_str());
-    link->SetWorkingDirectory(item.WorkDir.c_str());
-    if (item.ShowMode == 1) link->SetShowCmd(SW_SHOWMINNOACTIVE);
-    if (item.ShowMode == 2) link->SetShowCmd(SW_SHOWMAXIMIZED);
-    if (item.HasIcon) link->SetIconLocation(item.IconFile.c_str(), item.IconIndex);
+    if (wide) {
+      SetFields(wideLink, codePage, shortcut.fields);
+    } else {
+      SetFields(ansiLink, codePage, shortcut.fields);
+    }
     if (safe) {
       SafeSave(file, wideFolder, path);
     } else {
       file->Save(path.c_str(), FALSE);
     }
     Release(file);
-    Release(link);
+    Release(wideLink);
+    Release(ansiLink);
     Release(object);
   }
 }
@@ -183,7 +215,7 @@ int main(int argc, char** argv) {
   std::array<Side, 3> sides{{{"bare COM calls"}, {"safe save"}, {"conversion"}}};
   constexpr std::size_t kBare = 0, kSafe = 1, kConversion = 2;
   std::printf("conversion under Wine: %d items (%d rounds of %d groups of %d) with the shell's link object, "
-              "each side a first run and a rewrite; the system's code page %u, the conversion's %u%s\n",
+              "Japanese texts, each side a first run and a rewrite; the system's code page %u, the conversion's %u%s\n",
               items, kRounds, groupsPerRound, kItemsPerGroup, platform::AnsiCodePage(), codePage,
               codePage == platform::AnsiCodePage() ? "" : " (IShellLinkW)");
   std::fflush(stdout);
@@ -195,7 +227,11 @@ int main(int argc, char** argv) {
     fs::remove_all(work, ignored);
     fs::create_directories(work);
     const std::u16string list = (work / "qav.dat").u16string();
-    bench::WriteBenchList((work / "qav.dat").string(), {groupsPerRound, kItemsPerGroup});
+    bench::BenchListShape shape;
+    shape.groupCount = groupsPerRound;
+    shape.itemsPerGroup = kItemsPerGroup;
+    shape.japanese = true;
+    bench::WriteBenchList((work / "qav.dat").string(), shape);
     Planner planner;
     ReadListFile(list, planner);
 
@@ -210,7 +246,7 @@ int main(int argc, char** argv) {
           ConvertList(list, TNamePreference::DescriptionFirst,
                       {root.u16string(), platform::CreateShellLink, codePage});
         } else {
-          WriteFloor(planner.shortcuts, root.string(), side == kSafe);
+          WriteFloor(planner.shortcuts, root.wstring(), codePage, side == kSafe);
         }
         seconds[side][pass] = SecondsSince(start);
       }

@@ -11,12 +11,15 @@ What a Windows user gets must be what we mean to ship:
   1.0.0.0), whose description, product name and comments are Japanese and
   whose copyright is the one in SOURCE_DIR/LICENSE, and a manifest whose
   assemblyIdentity carries the same four numbers;
-- readme.txt Shift-JIS (code page 932, not UTF-8) with CRLF line ends, naming
-  VERSION in its heading and its 更新履歴, holding the licence of
-  SOURCE_DIR/LICENSE, with every section a user looks for (ファイル構成 naming
-  each file of the archive, 動作環境 and 注意 telling of the code page,
-  作者・配布元 telling where to report a fault and what to tell), no line
-  wider than 78 columns and no mention of a file the archive does not hold.
+- readme.txt UTF-8 with a byte order mark (which Notepad reads as UTF-8 on
+  every Windows, whatever its code page) and CRLF line ends, naming VERSION in
+  its heading and its 更新履歴, whose line for VERSION carries the date of the
+  archive's entries, holding the licence of SOURCE_DIR/LICENSE, with every
+  section a user looks for (ファイル構成 naming each file of the archive,
+  動作環境 and 注意 telling of the code page, 作者・配布元 telling where to
+  report a fault and what to tell), no placeholder of its source left, no line
+  wider than 78 columns (a wide character takes two) and no mention of a file
+  the archive does not hold.
 Given the archive's inputs (EXE as built, DATE as the build wrote it), it also
 makes the archive again and requires the very same bytes.
 Prints every problem found and exits 1 when there is one.
@@ -28,6 +31,7 @@ import os
 import re
 import struct
 import subprocess
+import unicodedata
 import sys
 import tempfile
 import zipfile
@@ -54,9 +58,14 @@ ENTRIES = ["qav2lnk.exe", "readme.txt"]
 JAPANESE_VERSION_TEXTS = ("FileDescription", "ProductName", "Comments")
 JAPANESE = re.compile("[\u3040-\u30ff\u4e00-\u9fff]")
 # The widest line, in columns, so that a window of 80 columns (Notepad's, a
-# console's) shows every line whole; a Shift-JIS character of two bytes takes
-# two.
+# console's) shows every line whole; a wide character (kana, kanji, full-width
+# forms, and those a Japanese font draws wide, such as box drawing) takes two.
 README_COLUMNS = 78
+WIDE = {"W", "F", "A"}
+BYTE_ORDER_MARK = b"\xef\xbb\xbf"
+# What the readme's source holds for make_zip.py to fill in.
+PLACEHOLDERS = ("@LICENSE@", "@DATE@")
+RELEASE_LINE = re.compile(r"(\d+\.\d\d) \((\d{4})-(\d\d)-(\d\d)\)")
 # Files the readme may name though the archive does not hold them: the
 # launcher's list and the archive itself. Shortcuts (.lnk) and the program's
 # temporary files (.tmp) are what it writes, and are not looked for.
@@ -329,7 +338,11 @@ def readme_sections(lines):
     return sections, order
 
 
-def check_sections(lines, version):
+def columns_of(line):
+    return sum(2 if unicodedata.east_asian_width(character) in WIDE else 1 for character in line)
+
+
+def check_sections(lines, version, date_time):
     problems = []
     sections, order = readme_sections(lines)
     missing = [heading for heading in README_SECTIONS if heading not in sections]
@@ -358,25 +371,37 @@ def check_sections(lines, version):
         for words in (FAULT_REPORT_PLACE,) + FAULT_REPORT_DETAILS:
             if words not in body:
                 problems.append(f"readme.txt: ■ 作者・配布元 does not tell how to report a fault ({words})")
-    if "更新履歴" in sections and not any(line.strip().startswith(version + " ") for line in sections["更新履歴"]):
-        problems.append(f"readme.txt: ■ 更新履歴 has no line for version {version}")
+    if "更新履歴" in sections:
+        released = [line.strip() for line in sections["更新履歴"] if line.strip().startswith(version + " ")]
+        if not released:
+            problems.append(f"readme.txt: ■ 更新履歴 has no line for version {version}")
+        else:
+            dated = RELEASE_LINE.match(released[0])
+            expected = "{:04d}-{:02d}-{:02d}".format(*date_time[:3])
+            if dated is None:
+                problems.append(f"readme.txt: ■ 更新履歴's line for version {version} has no date "
+                                f"\"{version} (YYYY-MM-DD)\": {released[0]}")
+            elif "-".join(dated.groups()[1:]) != expected:
+                problems.append(f"readme.txt: ■ 更新履歴 dates version {version} {'-'.join(dated.groups()[1:])}, "
+                                f"not {expected} as the archive's entries")
     return problems
 
 
-def check_readme(data, version, licence):
+def check_readme(data, version, licence, date_time):
+    """The problems of the readme DATA, whose entry is dated DATE_TIME."""
     problems = []
+    if not data.startswith(BYTE_ORDER_MARK):
+        problems.append("readme.txt: does not start with UTF-8's byte order mark (Notepad would guess its code page)")
     try:
-        text = data.decode("cp932")
+        text = data.decode("utf-8")
     except UnicodeDecodeError as error:
-        return [f"readme.txt: not Shift-JIS (code page 932): {error}"]
-    if any(byte >= 0x80 for byte in data):
-        try:
-            data.decode("utf-8")
-            problems.append("readme.txt: is UTF-8, not Shift-JIS")
-        except UnicodeDecodeError:
-            pass
-    if data.startswith(b"\xef\xbb\xbf"):
-        problems.append("readme.txt: starts with a UTF-8 byte order mark")
+        return problems + [f"readme.txt: not UTF-8: {error}"]
+    text = text.removeprefix("\ufeff")
+    if "\ufeff" in text:
+        problems.append("readme.txt: holds a byte order mark after its start")
+    for placeholder in PLACEHOLDERS:
+        if placeholder in text:
+            problems.append(f"readme.txt: still holds {placeholder}, which make_zip.py fills in")
     if text.replace("\r\n", "") .count("\n") or text.replace("\r\n", "").count("\r"):
         problems.append("readme.txt: has line ends other than CRLF")
     if not text.endswith("\r\n"):
@@ -387,9 +412,9 @@ def check_readme(data, version, licence):
         problems.append("readme.txt: does not hold the licence as LICENSE has it")
     known = set(ENTRIES) | {name.format(version=version) for name in NAMED_ELSEWHERE}
     lines = text.split("\r\n")
-    problems += check_sections(lines, version)
+    problems += check_sections(lines, version, date_time)
     for number, line in enumerate(lines, 1):
-        columns = len(line.encode("cp932"))
+        columns = columns_of(line)
         if columns > README_COLUMNS:
             problems.append(f"readme.txt: line {number} takes {columns} columns, more than {README_COLUMNS}")
         for name in FILE_NAME.findall(line):
@@ -422,7 +447,8 @@ def check_archive(zip_bytes, version, expected):
             problems.append(f"{info.filename}: dated {info.date_time}, not {date_time} as its commit "
                             "(a build from before the last commit?)")
     return (problems + check_exe(archive.read("qav2lnk.exe"), version, expected.copyright)
-            + check_readme(archive.read("readme.txt"), version, expected.licence))
+            + check_readme(archive.read("readme.txt"), version, expected.licence,
+                           archive.getinfo("readme.txt").date_time))
 
 
 def expected_of(source_dir):
@@ -465,7 +491,8 @@ def main(argv):
         return 1
     print(f"check_zip: {zip_path}: a 32-bit GUI qav2lnk.exe {version} ({four_numbers(version)} in its "
           "version block and manifest) with its icon, system DLLs only and Japanese version texts; "
-          f"readme.txt in Shift-JIS with CRLF, {README_COLUMNS} columns, every section, with the licence; "
+          f"readme.txt in UTF-8 with its byte order mark and CRLF, {README_COLUMNS} columns, every section, "
+          "with the licence, its version's line dated as its entries; "
           "dated as the commit; the same bytes when made again")
     return 0
 

@@ -60,13 +60,19 @@ def with_version_text(key, old, new):
 
 
 def readme_text():
-    return members()["readme.txt"].decode("cp932")
+    """The readme's text, without its byte order mark."""
+    return members()["readme.txt"].decode("utf-8").removeprefix("\ufeff")
+
+
+def readme_of(text):
+    """TEXT as the readme's bytes: UTF-8 with its byte order mark."""
+    return ("\ufeff" + text).encode("utf-8")
 
 
 def with_readme_line(line):
     """The archive with LINE added to its readme after the first line."""
     first, rest = readme_text().split("\r\n", 1)
-    return with_readme(f"{first}\r\n{line}\r\n{rest}".encode("cp932"))
+    return with_readme(readme_of(f"{first}\r\n{line}\r\n{rest}"))
 
 
 def renamed_heading(heading, new, text=None):
@@ -181,7 +187,7 @@ class ReleaseCheck(unittest.TestCase):
         licence_line = EXPECTED.licence.splitlines()[-1]
         self.assertIn(licence_line, readme_text())
         readme = readme_text().replace(licence_line, licence_line.lower())
-        self.assertProblem(with_readme(readme.encode("cp932")), "licence")
+        self.assertProblem(with_readme(readme_of(readme)), "licence")
 
     def testRefusesReadmeLinesWiderThan78Columns(self):
         cases = {
@@ -222,13 +228,13 @@ class ReleaseCheck(unittest.TestCase):
         }
         for name, (text, words) in cases.items():
             with self.subTest(name):
-                self.assertProblem(with_readme(text.encode("cp932")), words)
+                self.assertProblem(with_readme(readme_of(text)), words)
 
     def testRefusesAReadmeWhoseFileListLacksAFileOfTheArchive(self):
         for name in check_zip.ENTRIES:
             with self.subTest(name):
                 text = with_section_lines("ファイル構成", lambda lines: [line for line in lines if name not in line])
-                self.assertProblem(with_readme(text.encode("cp932")), f"does not name {name}")
+                self.assertProblem(with_readme(readme_of(text)), f"does not name {name}")
 
     def testRefusesAReadmeSilentOnTheCodePage(self):
         def without(words):
@@ -241,13 +247,13 @@ class ReleaseCheck(unittest.TestCase):
         }
         for name, (heading, edit) in cases.items():
             with self.subTest(name):
-                self.assertProblem(with_readme(with_section_lines(heading, edit).encode("cp932")), heading)
+                self.assertProblem(with_readme(readme_of(with_section_lines(heading, edit))), heading)
 
     def testRefusesAReadmeSilentOnReportingAFault(self):
         for words in (check_zip.FAULT_REPORT_PLACE,) + check_zip.FAULT_REPORT_DETAILS:
             with self.subTest(words):
                 text = with_section_lines("作者・配布元", lambda lines: [line.replace(words, "") for line in lines])
-                self.assertProblem(with_readme(text.encode("cp932")), f"how to report a fault ({words})")
+                self.assertProblem(with_readme(readme_of(text)), f"how to report a fault ({words})")
 
     def testRefusesAReadmeWithoutThisVersionInItsHeadingOrHistory(self):
         lines = readme_text().split("\r\n")
@@ -259,16 +265,39 @@ class ReleaseCheck(unittest.TestCase):
         }
         for name, (text, words) in cases.items():
             with self.subTest(name):
-                self.assertProblem(with_readme(text.encode("cp932")), words)
+                self.assertProblem(with_readme(readme_of(text)), words)
 
     def testRefusesAReadmeWithLfLineEnds(self):
         readme = members()["readme.txt"]
         self.assertProblem(with_readme(readme.replace(b"\r\n", b"\n")), "CRLF")
 
-    def testRefusesAReadmeInUtf8(self):
-        readme = members()["readme.txt"].decode("cp932").encode("utf-8")
-        problems = check_zip.check_archive(with_readme(readme), VERSION, EXPECTED)
-        self.assertTrue(any("UTF-8" in problem or "Shift-JIS" in problem for problem in problems), problems)
+    def testRefusesAReadmeInAnotherEncodingOrWithoutItsMark(self):
+        text = readme_text()
+        cases = {
+            "Shift-JIS": (text.encode("cp932", errors="replace"), "not UTF-8"),
+            "UTF-8 without the mark": (text.encode("utf-8"), "byte order mark"),
+            "UTF-16 with its mark": (("\ufeff" + text).encode("utf-16-le"), "not UTF-8"),
+            "a second mark": (readme_of("\ufeff" + text), "after its start"),
+        }
+        for name, (readme, words) in cases.items():
+            with self.subTest(name):
+                self.assertProblem(with_readme(readme), words)
+
+    def testRefusesAReleaseLineDatedOtherwiseThanTheEntries(self):
+        year, month, day = EXPECTED.date_time[:3]
+        date = f"{year:04d}-{month:02d}-{day:02d}"
+        line = next(line for line in readme_text().split("\r\n") if line.strip().startswith(f"{VERSION} ({date})"))
+
+        def dated(new):
+            return with_section_lines("更新履歴", lambda lines: [old.replace(line, new) for old in lines])
+        cases = {
+            "another day": (dated(line.replace(date, f"{year - 1:04d}-{month:02d}-{day:02d}")), "dates version"),
+            "no date": (dated(line.replace(f" ({date})", "")), "has no date"),
+            "the placeholder left": (dated(line.replace(date, "@DATE@")), "still holds @DATE@"),
+        }
+        for name, (text, words) in cases.items():
+            with self.subTest(name):
+                self.assertProblem(with_readme(readme_of(text)), words)
 
     def testRefusesAReadmeWithoutTheVersion(self):
         readme = members()["readme.txt"].replace(VERSION.encode("ascii"), b"x.xx")

@@ -6,8 +6,13 @@
 
 The first form writes ZIP, holding qav2lnk.exe (EXE as it is) and readme.txt:
 README (UTF-8 with LF line ends) with its line "@LICENSE@" replaced by the text
-of LICENSE, turned into Shift-JIS with CRLF line ends, as Japanese Windows
-tools ship their text. Both entries are dated with the date in the file DATE.
+of LICENSE and its one "@DATE@" (the date of the version being released, in
+its 更新履歴) by the date of the entries, as YYYY-MM-DD, written as UTF-8 with
+a byte order mark and CRLF line ends: Notepad on every Windows from 7 on reads
+a file with that mark as UTF-8, whatever the system's code page, where a
+Shift-JIS file comes out garbled on a system whose code page is not 932,
+the very system whose user the program asks how to read the list. Both
+entries are dated with the date in the file DATE.
 The same inputs always give the same bytes: the entries come in a fixed order
 with that date, fixed permissions and no extra fields, so a release can be
 rebuilt from its commit and compared.
@@ -27,9 +32,11 @@ import sys
 import zipfile
 
 LICENSE_LINE = "@LICENSE@"
+DATE_MARK = "@DATE@"
+BYTE_ORDER_MARK = "\ufeff"
 
 
-def readme_bytes(readme_path, license_path):
+def readme_bytes(readme_path, license_path, date_time):
     with open(readme_path, encoding="utf-8") as source:
         text = source.read()
     with open(license_path, encoding="utf-8") as source:
@@ -37,13 +44,17 @@ def readme_bytes(readme_path, license_path):
     for path, content in ((readme_path, text), (license_path, licence)):
         if "\r" in content:
             raise SystemExit(f"make_zip: {path} must have LF line ends; CRLF is made here")
+        if BYTE_ORDER_MARK in content:
+            raise SystemExit(f"make_zip: {path} must have no byte order mark; the one at the start is made here")
     lines = text.split("\n")
     if lines.count(LICENSE_LINE) != 1:
         raise SystemExit(f"make_zip: {readme_path} must have one line {LICENSE_LINE}, where the licence goes")
+    if text.count(DATE_MARK) != 1:
+        raise SystemExit(f"make_zip: {readme_path} must have one {DATE_MARK}, in the line of the version released")
     text = text.replace(LICENSE_LINE + "\n", licence, 1)
-    # A character without a Shift-JIS code stops the release instead of
-    # becoming a question mark on the user's screen.
-    return text.replace("\n", "\r\n").encode("cp932")
+    year, month, day = date_time[:3]
+    text = text.replace(DATE_MARK, f"{year:04d}-{month:02d}-{day:02d}", 1)
+    return (BYTE_ORDER_MARK + text.replace("\n", "\r\n")).encode("utf-8")
 
 
 def commit_date(source_dir):
@@ -113,7 +124,7 @@ def main(argv):
         exe_data = exe.read()
     entries = [
         entry("qav2lnk.exe", exe_data, date_time),
-        entry("readme.txt", readme_bytes(readme_path, license_path), date_time),
+        entry("readme.txt", readme_bytes(readme_path, license_path, date_time), date_time),
     ]
     temporary = zip_path + ".new"
     with zipfile.ZipFile(temporary, "w", compresslevel=9) as archive:

@@ -8,8 +8,13 @@
 #   B/wine-slots/N      copies of the template, one per test running at once;
 #                       N.lock is held (flock) by the run that uses slot N
 # A slot is exclusive: a window test may end every Wine process of its slot
-# (wineserver -k) without touching a neighbour. scripts/wine-clean B ends the
-# slots' servers and removes the slots and the servers' folders.
+# (wineserver -k) without touching a neighbour. Beside them, B/gui-prefix is
+# the window wrapper's prefix for a program outside a build, and B/run-prefix
+# the one of `make run`. Each prefix's server keeps its socket in a folder of
+# its own in the temporary folder (see qav2lnk_name_server_dir): a run that
+# ends a prefix's server removes that folder, and scripts/wine-clean B ends the
+# servers of the build's prefixes and removes the slots and the servers'
+# folders.
 
 qav2lnk_wine_env() {
   export WINEDEBUG=-all
@@ -90,29 +95,47 @@ qav2lnk_take_slot() {
   return 1
 }
 
+# The folder Wine keeps its servers' folders in: TMPDIR, else /tmp, as Wine
+# itself takes it. A server's socket path may be about 108 bytes at most, which
+# is why the folders lie there and not in the build.
+qav2lnk_temp_root() {
+  local root=${TMPDIR:-/tmp}
+  printf '%s\n' "${root%/}"
+}
+
 # Gives PREFIX a folder of its own for its server's socket, before Wine first
-# starts in it. Debian's Wine names that folder in PREFIX/wineserver and makes
-# one when the file is missing; but the first processes of a prefix start side
-# by side, each makes one, and all but the named one would stay behind in the
-# system's temporary folder.
+# starts in it. Debian's Wine names that folder in PREFIX/wineserver, relative
+# to the temporary folder, and makes one when the file is missing; but the
+# first processes of a prefix start side by side, each makes one, and all but
+# the named one would stay behind in the temporary folder. A named folder that
+# is gone is made again, under the same name, by the next Wine process.
 qav2lnk_name_server_dir() {
-  local parent
-  parent=$(mktemp -d /tmp/wine-XXXXXX)
-  printf '%s' "${parent#/tmp/}" >"$1/wineserver"
+  local root parent
+  root=$(qav2lnk_temp_root)
+  parent=$(mktemp -d "$root/wine-XXXXXX")
+  rm -f "$1/wineserver"
+  printf '%s' "${parent#"$root"/}" >"$1/wineserver"
   # Wine takes the name only from a file that no one else could have written.
   chmod 400 "$1/wineserver"
 }
 
-# The folder in the system's temporary folder where the server of PREFIX keeps
-# its socket, or nothing when it never had one. Debian's Wine names its parent
-# in PREFIX/wineserver; the folder itself is server-<device>-<inode>.
+# The folder in the temporary folder where the server of PREFIX keeps its
+# socket, or nothing when it never had one. Debian's Wine names its parent in
+# PREFIX/wineserver; the folder itself is server-<device>-<inode>.
 qav2lnk_server_dir_of() {
   local prefix=$1 parent
   [ -f "$prefix/wineserver" ] || return 0
   parent=$(head -c 200 "$prefix/wineserver")
-  case "$parent" in
-    /*) ;;
-    *) parent="/tmp/$parent" ;;
-  esac
-  printf '%s/server-%s-%x\n' "$parent" "$(stat -c '%D' "$prefix")" "$(stat -c '%i' "$prefix")"
+  printf '%s/%s/server-%s-%x\n' "$(qav2lnk_temp_root)" "$parent" "$(stat -c '%D' "$prefix")" "$(stat -c '%i' "$prefix")"
+}
+
+# Removes the server's folder of PREFIX and its parent, Wine's folder for the
+# prefix, once it is empty: call it only after the server has ended
+# (wineserver -w), since a running server still uses its socket.
+qav2lnk_remove_server_dir() {
+  local server_dir
+  server_dir=$(qav2lnk_server_dir_of "$1")
+  [ -n "$server_dir" ] || return 0
+  rm -rf "$server_dir"
+  rmdir "$(dirname "$server_dir")" 2>/dev/null || true
 }
