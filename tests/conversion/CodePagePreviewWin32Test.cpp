@@ -56,7 +56,7 @@ std::vector<PreviewCase> Cases() {
   ListRecord byTarget = ShortcutItem("Calc", "C:\\" + kTool + "\\calc.exe");
   ListRecord byArguments = ShortcutItem("Calc", "C:\\calc.exe");
   byArguments.texts[2] = "/" + kHiraku;
-  ListRecord byDescription = ShortcutItem("Calc", "C:\\calc.exe", kDentaku);  // not the name chosen
+  ListRecord byName = ShortcutItem(kDentaku, "C:\\calc.exe", "Calc");  // the description names it
   return {
       {"a group and a shortcut name",
        FirstGroup().Chunk(Group(kTool, {ShortcutItem(kDentaku, "C:\\calc.exe")})).Bytes(),
@@ -77,7 +77,7 @@ std::vector<PreviewCase> Cases() {
        {{u"C:\\ツール\\calc.exe", u"C:\\" + kToolIn1252 + u"\\calc.exe"}}},
       {"only the arguments", FirstGroup().Chunk(Group("Tools", {byArguments})).Bytes(), 1252, true,
        {{u"/開く", u"/" + kHirakuIn1252}}},
-      {"a name the shortcut's name does not come from", FirstGroup().Chunk(Group("Tools", {byDescription})).Bytes(),
+      {"a name the shortcut's name does not come from", FirstGroup().Chunk(Group("Tools", {byName})).Bytes(),
        1252, true, {{u"電卓", kDentakuIn1252}}},
       {"a group without items", FirstGroup().Chunk(Group(kTool)).Bytes(), 1252, true, {{u"ツール", kToolIn1252}}},
       {"a name before the target of an earlier item",
