@@ -33,7 +33,9 @@ int AskTask(TForm& form, const TTaskQuestion& question) noexcept {
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof config;
   config.hwndParent = form.Handle();
-  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  // Command links: each answer in full, one under the other. Centred on the
+  // screen, since the question is taller than the window it belongs to.
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_USE_COMMAND_LINKS;
   config.pszWindowTitle = question.Title.c_str();
   config.pszMainInstruction = question.Instruction.c_str();
   config.pszContent = question.Content.c_str();
