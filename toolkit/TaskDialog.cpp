@@ -6,23 +6,24 @@ namespace toolkit {
 
 namespace {
 
-using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-
 // Looked up, not imported: an import would keep the program from starting
 // where the comctl32 that is loaded has no task dialog. The one loaded is
 // the one the manifest's activation context chose for the program.
-TaskDialogIndirectFunction FindTaskDialog() noexcept {
+TaskDialogFunction FindTaskDialog() noexcept {
   const HMODULE controls = GetModuleHandleW(L"comctl32.dll");
   if (controls == nullptr) return nullptr;
   // Through the generic function pointer type, which any other converts to.
-  return reinterpret_cast<TaskDialogIndirectFunction>(
+  return reinterpret_cast<TaskDialogFunction>(
       reinterpret_cast<void (*)()>(GetProcAddress(controls, "TaskDialogIndirect")));
 }
 
 }  // namespace
 
 int AskTask(TForm& form, const TTaskQuestion& question) noexcept {
-  const TaskDialogIndirectFunction taskDialog = FindTaskDialog();
+  return AskTask(form, question, FindTaskDialog());
+}
+
+int AskTask(TForm& form, const TTaskQuestion& question, TaskDialogFunction taskDialog) noexcept {
   if (taskDialog == nullptr) return form.Ask(question.BoxText, question.BoxFlags);
   std::vector<TASKDIALOG_BUTTON> buttons;
   try {

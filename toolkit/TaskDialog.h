@@ -4,6 +4,7 @@
 // not activated) a message box whose text names the answers by their place.
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
@@ -32,5 +33,11 @@ struct TTaskQuestion {
 // and the close box give IDCANCEL), or 0 when a close or quit came while it
 // was open (TForm::Ask's rule: one modal step, then GoesOn). Never throws.
 int AskTask(TForm& form, const TTaskQuestion& question) noexcept;
+
+// comctl32's TaskDialogIndirect, as the system has it.
+using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+// The same with the task dialog given: null asks with the box, as where the
+// system has none (so that the box is tried where the system has a dialog).
+int AskTask(TForm& form, const TTaskQuestion& question, TaskDialogFunction taskDialog) noexcept;
 
 }  // namespace toolkit
