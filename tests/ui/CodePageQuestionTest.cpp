@@ -23,6 +23,7 @@
 
 #include "listbuilder/ListFileBuilder.h"
 #include "platform/Platform.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/ListItems.h"
 #include "tests/support/TempFolder.h"
 #include "tests/ui/Product.h"
@@ -393,9 +394,10 @@ TEST_F(CodePageQuestion, ComesAfterTheFileDialogOnlyForAListThatReadsDifferently
   const HWND question = WaitForQuestion(*product, 1252, japanese);
   ASSERT_NE(question, nullptr);
   EXPECT_EQ(Tree(exe.Path()).size(), 4u) << "nothing is written before the answer";
-  PressButton(question, IDCANCEL);
-  ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product, form_); })) << "a dialog after Cancel";
-  EXPECT_EQ(Tree(exe.Path()).size(), 4u) << "Cancel writes nothing";
+  // Esc, to the answer with the focus, as a key press comes: Cancel.
+  PostMessageW(GetDlgItem(question, IDYES), WM_KEYDOWN, VK_ESCAPE, 0);
+  ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product, form_); })) << "a dialog after Esc";
+  EXPECT_EQ(Tree(exe.Path()).size(), 4u) << "Esc writes nothing";
 }
 
 // Dropped lists: each that reads differently gets its own question, naming
@@ -434,9 +436,19 @@ TEST_F(CodePageQuestion, EachDroppedListThatReadsDifferentlyIsAskedAboutAlone) {
   ExpectNoBox(*product);
 }
 
-// A close during the question stops that list and every one after it; the
-// program then ends.
-TEST_F(CodePageQuestion, ACloseDuringTheQuestionStopsThisListAndTheRest) {
+// A close or a quit during the question stops that list and every one after
+// it; the program then ends.
+struct StopCase {
+  const char* label;
+  bool quit;  // else a close
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.label; }
+
+class CodePageQuestionStopped : public CodePageQuestion, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(CodePageQuestionStopped, StopsThisListAndTheRest) {
+  const bool quit = GetParam().quit;
   TempFolder exe;
   const auto product = Start(exe.Path(), L"C.UTF-8");
   ASSERT_NE(form_, nullptr);
@@ -444,14 +456,23 @@ TEST_F(CodePageQuestion, ACloseDuringTheQuestionStopsThisListAndTheRest) {
   product->DropFiles(form_, {japanese, WriteList(AsciiList(), u"ascii.dat")});
   const HWND question = WaitForQuestion(*product, 1252, japanese);
   ASSERT_NE(question, nullptr);
-  PostMessageW(form_, WM_CLOSE, 0, 0);
-  // The close is known once the form has taken it: it answers this only then.
-  DWORD_PTR ignored = 0;
-  ASSERT_TRUE(SendMessageTimeoutW(form_, WM_NULL, 0, 0, SMTO_NORMAL, kReplyBoundMs, &ignored));
-  PressButton(question, IDYES);
-  EXPECT_TRUE(product->WaitForExit()) << "the program did not end after the close";
-  EXPECT_TRUE(Tree(exe.Path()).empty()) << "a list ran after the close";
+  if (quit) {
+    // The question's own loop ends on it.
+    ASSERT_TRUE(PostThreadMessageW(GetWindowThreadProcessId(form_, nullptr), WM_QUIT, 0, 0));
+  } else {
+    PostMessageW(form_, WM_CLOSE, 0, 0);
+    // The close is known once the form has taken it: it answers this only then.
+    DWORD_PTR ignored = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(form_, WM_NULL, 0, 0, SMTO_NORMAL, kReplyBoundMs, &ignored));
+    PressButton(question, IDYES);
+  }
+  EXPECT_TRUE(product->WaitForExit()) << "the program did not end";
+  EXPECT_TRUE(Tree(exe.Path()).empty()) << "a list ran after the " << (quit ? "quit" : "close");
 }
+
+INSTANTIATE_TEST_SUITE_P(CloseOrQuit, CodePageQuestionStopped,
+                         testing::Values(StopCase{"a close", false}, StopCase{"a quit", true}),
+                         testsupport::LabelName());
 
 // A damaged list: its question is made from what lies before the damage;
 // after the answer the run writes that, then shows the format error.
