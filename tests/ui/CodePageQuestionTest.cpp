@@ -495,6 +495,30 @@ TEST_F(CodePageQuestion, ADamagedListWritesWhatLiesBeforeTheDamageThenShowsTheEr
   ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product, form_); }));
 }
 
+// A list that cannot be read is shown as on any system, with no question;
+// the next list gets its own.
+TEST_F(CodePageQuestion, AListThatCannotBeReadShowsItsErrorWithNoQuestion) {
+  TempFolder exe;
+  const std::wstring missing = text::ToWide(lists_.Path() + u"\\missing.dat");
+  const std::wstring japanese = WriteList(JapaneseList(), u"japanese.dat");
+  const auto product = Start(exe.Path(), L"C.UTF-8", {missing, japanese});
+  ASSERT_NE(form_, nullptr);
+  const HWND error = WaitForDialog(*product, [](HWND open) { return IsMessageBox(open) || IsQuestion(open); });
+  ASSERT_NE(error, nullptr);
+  ASSERT_TRUE(IsMessageBox(error)) << "a question about a list that cannot be read";
+  EXPECT_TRUE(Shows(ReadMessageBox(error).Text, missing));
+  PressOk(error);
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::vector<HWND> open = product->Dialogs();
+    return std::find(open.begin(), open.end(), error) == open.end();
+  })) << "the error box stayed";
+  const HWND question = WaitForQuestion(*product, 1252, japanese);
+  ASSERT_NE(question, nullptr);
+  PressButton(question, IDCANCEL);
+  ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product, form_); }));
+  EXPECT_TRUE(Tree(exe.Path()).empty());
+}
+
 // On UTF-8 (65001) the Japanese list reads differently too.
 TEST_F(CodePageQuestion, ComesOnUtf8Too) {
   TempFolder exe;
