@@ -123,6 +123,8 @@ std::optional<unsigned> TForm1::ChooseCodePage(const TListFile& list, const std:
   const TCodePagePreview preview = PreviewCodePages(list, preference, systemCodePage);
   // Both readings write the same: nothing to ask.
   if (!preview.Differs) return systemCodePage;
+  // A quit that came during the last list's run: no question after it.
+  if (!GoesOn()) throw toolkit::TRunStopped{};
   switch (toolkit::AskTask(*this, ui::CodePageQuestion(listPath, systemCodePage, preview))) {
     case IDYES:
       return platform::kShiftJis;
