@@ -74,7 +74,7 @@ int main() {
       std::int64_t roundCalls = 0;
       const auto start = Clock::now();
       if (withProgress) {
-        toolkit::TLongRun longRun(form);
+        toolkit::TLongRun longRun(form, GetTickCount64);
         Clock::time_point last = Clock::now();
         environment.Progress = [&](std::int64_t done, std::int64_t total) {
           ++roundCalls;

@@ -76,13 +76,20 @@ TConversionEnvironment DefaultConversionEnvironment(unsigned codePage) {
 
 void ConvertList(const std::u16string& listPath, TNamePreference preference,
                  const TConversionEnvironment& environment) {
+  // The current folder is set before the list is opened, as it always was:
+  // an open error leaves it at the output root too.
+  platform::SetCurrentFolder(environment.OutputRoot);
+  ConvertList(LoadListFile(listPath), preference, environment);
+}
+
+void ConvertList(const TListFile& list, TNamePreference preference, const TConversionEnvironment& environment) {
   // Not examined: the run makes every folder at its full path under the output
   // root, so the current folder decides nothing; it is set for whatever the
   // shortcuts' targets resolve against while they are saved.
   platform::SetCurrentFolder(environment.OutputRoot);
   ListConverter converter(environment, preference);
   try {
-    ReadListFile(listPath, converter);
+    ReadListFile(list, converter);
   } catch (const ListFormatError& error) {
     if (converter.UnsavedCount() == 0) throw;
     throw UnsavedShortcutsError(error, converter.UnsavedCount(), converter.FirstUnsavedPath());

@@ -58,3 +58,7 @@ using errors::UnsavedShortcutsError;
 // removed when the run ends, however it ends (platform::SaveRun).
 void ConvertList(const std::u16string& listPath, TNamePreference preference,
                  const TConversionEnvironment& environment);
+// The same run over a list read already (LoadListFile), which stays held
+// while it runs: the run converts exactly the bytes that were read, so a
+// question asked about them before it (PreviewCodePages) shows what it writes.
+void ConvertList(const TListFile& list, TNamePreference preference, const TConversionEnvironment& environment);

@@ -243,8 +243,8 @@ void ReadListBytes(std::string_view bytes, const std::u16string& path, IListCons
   Scan(ByteSpan(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), path, consumer);
 }
 
-void ReadListFile(const std::u16string& path, IListConsumer& consumer) {
-  const platform::ReadOnlyFile file = platform::ReadOnlyFile::Open(path);
+TListFile LoadListFile(const std::u16string& path) {
+  platform::ReadOnlyFile file = platform::ReadOnlyFile::Open(path);
   const std::int64_t fileBytes = file.Size();
   // Positions in the list are 32-bit: a larger file cannot be a list, and
   // scanning only a part of it would pass off a partial result as complete.
@@ -259,5 +259,12 @@ void ReadListFile(const std::u16string& path, IListConsumer& consumer) {
   // Fewer bytes than the size said: the file has shrunk since, and zeros must
   // not stand in for what it held.
   if (file.ReadAt(0, bytes.get(), byteCount) != byteCount) throw errors::FileReadError(path);
-  Scan(ByteSpan(bytes.get(), byteCount), path, consumer);
+  return TListFile(std::move(file), path, std::move(bytes), byteCount);
 }
+
+void ReadListFile(const TListFile& list, IListConsumer& consumer) {
+  const std::string_view bytes = list.Bytes();
+  Scan(ByteSpan(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), list.Path(), consumer);
+}
+
+void ReadListFile(const std::u16string& path, IListConsumer& consumer) { ReadListFile(LoadListFile(path), consumer); }

@@ -46,7 +46,7 @@ class TLongRun {
   // shows, the form repaints (a dialog just closed leaves holes) and takes
   // the waiting messages. With a close or quit known before, or one among
   // them, it throws TRunStopped, the form as it was.
-  explicit TLongRun(TForm& form, TClock clock = GetTickCount64);
+  TLongRun(TForm& form, TClock clock);
   // Caption, taskbar, controls, focus and cursor as before the run.
   ~TLongRun() { End(); }
   TLongRun(const TLongRun&) = delete;

@@ -2,9 +2,12 @@
 
 #include <commctrl.h>
 
+#include "conversion/CodePagePreview.h"
 #include "platform/Platform.h"
 #include "text/Wide.h"
 #include "toolkit/LongRun.h"
+#include "toolkit/TaskDialog.h"
+#include "ui/CodePageQuestion.h"
 #include "ui/ErrorText.h"
 #include "ui/Resources.h"
 #include "ui/TemporaryFolder.h"
@@ -32,19 +35,6 @@ std::wstring TemporaryFolderWarning(const std::wstring& folder) {
   return L"このプログラムは一時フォルダーから起動されています。\n" + folder +
          L"\n\nショートカットはこのフォルダーに作られるため、後で消えてしまうおそれがあります。"
          L"zip ファイルは先に任意のフォルダーに展開し、そこから起動してください。\n\nこのまま続けますか？";
-}
-
-// Asked where the system's code page (`codePage`) is not 932: a list the
-// launcher wrote on a Japanese Windows is Shift-JIS, one written here is not.
-std::wstring CodePageQuestion(unsigned codePage) {
-  const std::wstring number = std::to_wstring(codePage);
-  return L"この Windows の、Unicode 対応ではないプログラム用のコード ページは " + number +
-         L" で、日本語 (932) ではありません。\n\n"
-         L"リストの名前、リンク先、引数などを日本語 (シフト JIS) として読みますか？\n\n"
-         L"「はい」: 日本語として読みます。ランチャーを日本語の Windows で使っていたなら、こちらです。\n"
-         L"「いいえ」: この Windows のコード ページ (" + number +
-         L") で読みます。ランチャーをこの Windows で使っていたときだけ選んでください。\n"
-         L"「キャンセル」: 何も作りません。";
 }
 
 // Embedded zeros: the literal's length keeps them.
@@ -79,21 +69,17 @@ TNamePreference TForm1::NamePreference() const noexcept {
 
 void TForm1::Button1Click() {
   const TNamePreference preference = NamePreference();
-  if (!ConfirmOutputFolder()) return;
-  const std::optional<unsigned> codePage = ChooseCodePage();
-  if (!codePage || !dlgOpen.Execute(Handle()) || !GoesOn()) return;
-  Convert(dlgOpen.FileName(), preference, *codePage);
+  if (!ConfirmOutputFolder() || !dlgOpen.Execute(Handle()) || !GoesOn()) return;
+  ReadAndConvert(dlgOpen.FileName(), preference);
 }
 
 void TForm1::ConvertFiles(const std::vector<std::wstring>& listPaths) {
   const TNamePreference preference = NamePreference();
   if (listPaths.empty() || !ConfirmOutputFolder()) return;
-  const std::optional<unsigned> codePage = ChooseCodePage();
-  if (!codePage) return;
   for (const std::wstring& listPath : listPaths) {
     dlgOpen.SetFileName(listPath);
     try {
-      Convert(listPath, preference, *codePage);
+      ReadAndConvert(listPath, preference);
     } catch (const toolkit::TRunStopped&) {
       throw;  // a close or a quit: the rest of the files too
     } catch (...) {
@@ -120,26 +106,46 @@ bool TForm1::ConfirmOutputFolder() {
   return !ui::IsInTemporaryFolder(folder) || Confirm(TemporaryFolderWarning(ui::LongFullPath(folder)));
 }
 
-std::optional<unsigned> TForm1::ChooseCodePage() {
-  const unsigned systemCodePage = platform::AnsiCodePage();
-  if (systemCodePage == platform::kShiftJis) return systemCodePage;
-  // "Yes", Shift-JIS, is the default: the answer for every list the launcher
-  // wrote on a Japanese Windows. A close or quit during the box answers 0.
-  const int answer = Ask(CodePageQuestion(systemCodePage), MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1);
-  if (answer == IDYES) return platform::kShiftJis;
-  if (answer == IDNO) return systemCodePage;
-  return std::nullopt;
+void TForm1::ReadAndConvert(const std::wstring& listPath, TNamePreference preference) {
+  // Read once: the question is asked about these bytes, and the run converts
+  // them, so what it shows is what gets written. The file stays held until
+  // the run has ended.
+  const TListFile list = LoadListFile(text::FromWide(listPath));
+  const std::optional<unsigned> codePage = ChooseCodePage(list, listPath, preference);
+  if (!codePage) return;
+  Convert(list, preference, *codePage);
 }
 
-void TForm1::Convert(const std::wstring& listPath, TNamePreference preference, unsigned codePage) {
+std::optional<unsigned> TForm1::ChooseCodePage(const TListFile& list, const std::wstring& listPath,
+                                               TNamePreference preference) {
+  const unsigned systemCodePage = platform::AnsiCodePage();
+  if (systemCodePage == platform::kShiftJis) return systemCodePage;
+  const TCodePagePreview preview = PreviewCodePages(list, preference, systemCodePage);
+  // Both readings write the same: nothing to ask.
+  if (!preview.Differs) return systemCodePage;
+  // A quit that came during the last list's run: no question after it.
+  if (!GoesOn()) throw toolkit::TRunStopped{};
+  switch (toolkit::AskTask(*this, ui::CodePageQuestion(listPath, systemCodePage, preview))) {
+    case IDYES:
+      return platform::kShiftJis;
+    case IDNO:
+      return systemCodePage;
+    case 0:
+      throw toolkit::TRunStopped{};  // a close or quit: this list and all the rest
+    default:
+      return std::nullopt;  // this list only
+  }
+}
+
+void TForm1::Convert(const TListFile& list, TNamePreference preference, unsigned codePage) {
   TConversionEnvironment environment = DefaultConversionEnvironment(codePage);
   // The run stays on this thread, one item at a time; the reader's progress
   // is where the window gets to paint, to show how far the run is and to
   // hear that the user wants to close it. After a close or a quit, none starts.
-  toolkit::TLongRun run(*this);
+  toolkit::TLongRun run(*this, GetTickCount64);
   environment.Progress = [&run](std::int64_t bytesRead, std::int64_t fileBytes) { run.Progress(bytesRead, fileBytes); };
   try {
-    ConvertList(text::FromWide(listPath), preference, environment);
+    ConvertList(list, preference, environment);
   } catch (const UnsavedShortcutsError&) {
     // A run stopped by a close reports what it could not save, and the form
     // closes after the box; at the end of the session there is no time for it.

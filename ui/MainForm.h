@@ -31,8 +31,9 @@ class TForm1 : public toolkit::TForm {
   void Button1Click();
 
   // Converts each of `listPaths` (a drop, the command line) in a run of its
-  // own, all by the choice made before they came, each as if chosen in the
-  // dialog; after a run's error the next follows, unless a close or quit came.
+  // own, all by the naming choice made before they came, each as if chosen
+  // in the dialog, with its own question where one is needed; after a run's
+  // error or a Cancel the next follows, unless a close or quit came.
   void ConvertFiles(const std::vector<std::wstring>& listPaths);
 
   // Lists to convert once the window has painted (the command line's).
@@ -44,8 +45,13 @@ class TForm1 : public toolkit::TForm {
   // Whether runs may write beside the program: in the temporary folder only
   // when the user, warned, says so.
   bool ConfirmOutputFolder();
-  // The code page of one user action's runs: the system's on 932, elsewhere
-  // the user's answer (Shift-JIS or the system's); none on Cancel or a close.
-  std::optional<unsigned> ChooseCodePage();
-  void Convert(const std::wstring& listPath, TNamePreference preference, unsigned codePage);
+  // Reads the list at `listPath`, asks how to read it where that changes
+  // something, and converts it. Errors of the read are shown as the run's.
+  void ReadAndConvert(const std::wstring& listPath, TNamePreference preference);
+  // The code page of the run over `list`: the system's where the list reads
+  // the same as Shift-JIS (always on 932), else the user's answer; none on
+  // Cancel. Throws TRunStopped when a close or quit came during the question.
+  std::optional<unsigned> ChooseCodePage(const TListFile& list, const std::wstring& listPath,
+                                         TNamePreference preference);
+  void Convert(const TListFile& list, TNamePreference preference, unsigned codePage);
 };

@@ -101,7 +101,7 @@ class FormGate : public testing::TestWithParam<GateCase> {
     if (!form_.Confirm(L"warning")) return;
     if (!dialog_.Execute(form_.Handle()) || !form_.GoesOn()) return;
     try {
-      toolkit::TLongRun run(form_);
+      toolkit::TLongRun run(form_, GetTickCount64);
       ++runs_;
       choices_.push_back(form_.NamePreference());
       running_ = true;
@@ -118,7 +118,7 @@ class FormGate : public testing::TestWithParam<GateCase> {
       running_ = false;
       form_.ShowError();
     }
-    toolkit::TLongRun next(form_);
+    toolkit::TLongRun next(form_, GetTickCount64);
     ++runs_;
     choices_.push_back(form_.NamePreference());
   }

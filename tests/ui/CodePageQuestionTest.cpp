@@ -1,8 +1,9 @@
 // The program on a system whose code page for programs that are not Unicode
-// is not Shift-JIS: the question before a run, and what each answer writes.
-// Under Wine the program takes its code page from its locale: C.UTF-8 gives
-// 1252, ja_JP.UTF-8 932 (a Japanese Windows), so the same list is converted
-// on both and the results compared.
+// is not Shift-JIS: the question about a list whose texts read differently as
+// Shift-JIS, after the list is chosen, and what each answer writes. Under Wine
+// the program takes its code page from its locale: C.UTF-8 gives 1252,
+// hi_IN.UTF-8 65001, ja_JP.UTF-8 932 (a Japanese Windows), so the same list
+// is converted on both and the results compared.
 
 #include <windows.h>
 #include <objbase.h>
@@ -22,6 +23,7 @@
 
 #include "listbuilder/ListFileBuilder.h"
 #include "platform/Platform.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LinkFileReader.h"
 #include "tests/support/ListItems.h"
 #include "tests/support/TempFolder.h"
@@ -99,28 +101,36 @@ std::string JapaneseList() {
 
 constexpr std::ptrdiff_t kJapaneseListItems = 5;
 
-std::wstring Question(unsigned codePage) {
-  const std::wstring number = std::to_wstring(codePage);
-  return L"この Windows の、Unicode 対応ではないプログラム用のコード ページは " + number +
-         L" で、日本語 (932) ではありません。\n\n"
-         L"リストの名前、リンク先、引数などを日本語 (シフト JIS) として読みますか？\n\n"
-         L"「はい」: 日本語として読みます。ランチャーを日本語の Windows で使っていたなら、こちらです。\n"
-         L"「いいえ」: この Windows のコード ページ (" + number +
-         L") で読みます。ランチャーをこの Windows で使っていたときだけ選んでください。\n"
-         L"「キャンセル」: 何も作りません。";
+// A list of ASCII texts: both readings give the same.
+std::string AsciiList() {
+  ListFileBuilder list;
+  list.Chunk(Group("x", {testsupport::ShortcutItem("Editor", "C:\\Windows\\notepad.exe", "")}));
+  list.Chunk(Group("Tools", {testsupport::ShortcutItem("Paint", "C:\\Windows\\mspaint.exe", "")}));
+  return list.Bytes();
 }
 
-// The visible push buttons of a box, by id.
-std::vector<int> ButtonIds(HWND box) {
-  std::vector<int> ids;
-  for (const ControlInfo& control : ChildControls(box)) {
-    if (_wcsicmp(control.ClassName.c_str(), L"Button") == 0 && (control.Style & WS_VISIBLE) != 0) {
-      ids.push_back(control.Id);
-    }
-  }
-  std::sort(ids.begin(), ids.end());
-  return ids;
+// The Japanese list, then a chunk whose header says it ends before its own
+// tag: the reader stops there with its format error.
+std::string DamagedJapaneseList() {
+  return JapaneseList() + ListFileBuilder().Raw("PGDT").Word(-100).Word(0).Word(1).Raw(std::string(1, '\0')).Word(0).Bytes();
 }
+
+// The question: a dialog with the three answers by their ids, no message
+// box (whose text lies in a static control of id 0xFFFF).
+bool IsQuestion(HWND dialog) {
+  return !IsMessageBox(dialog) && !IsFileDialog(dialog) && GetDlgItem(dialog, IDYES) != nullptr &&
+         GetDlgItem(dialog, IDNO) != nullptr && GetDlgItem(dialog, IDCANCEL) != nullptr;
+}
+
+// Every text the question shows, its controls' in order.
+std::wstring QuestionText(HWND question) {
+  std::wstring shown;
+  for (const ControlInfo& control : ChildControls(question)) shown += control.Text + L"\n";
+  return shown;
+}
+
+// "a" occurs in "text".
+bool Shows(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
 // Everything under `folder` but the program, as "relative\\name", in order.
 void CollectTree(const std::wstring& folder, const std::wstring& relative, std::vector<std::wstring>& names) {
@@ -201,9 +211,8 @@ WideLink ReadWide(const std::wstring& path) {
 // the program path `path` (a Unix program, started by Wine).
 std::string Lnkinfo(const std::u16string& path, const std::u16string& outputFile) {
   auto unixPath = [](const std::u16string& programPath) {
-    std::u16string unix = programPath.substr(2);  // Z: is the Unix root
-    std::replace(unix.begin(), unix.end(), u'\\', u'/');
-    return text::ToWide(unix);
+    // Z: is the Unix root.
+    return text::ToWide(text::Utf8ToUtf16(text::NativePathOf(programPath.substr(2))));
   };
   // Written under another name and renamed when complete: lnkinfo is a Unix
   // process, which Wine gives no handle to wait on.
@@ -269,48 +278,94 @@ class CodePageQuestion : public testing::Test {
     return product;
   }
 
-  std::wstring WriteList(const std::string& bytes) {
-    const std::u16string path = lists_.Path() + u"\\qav.dat";
+  std::wstring WriteList(const std::string& bytes, const std::u16string& name = u"qav.dat") {
+    const std::u16string path = lists_.Path() + u"\\" + name;
     testsupport::WriteFileBytes(path, bytes);
     return text::ToWide(path);
   }
 
-  HWND WaitForBox(const ProductProcess& product) {
-    HWND box = nullptr;
+  // The first of the product's dialogs that `isWanted` accepts; null when
+  // none shows in time.
+  HWND WaitForDialog(const ProductProcess& product, bool (*isWanted)(HWND)) {
+    HWND found = nullptr;
     WaitUntil([&] {
       for (HWND open : product.Dialogs()) {
-        if (IsMessageBox(open) || IsFileDialog(open)) box = open;
+        if (isWanted(open)) found = open;
       }
-      return box != nullptr;
+      return found != nullptr;
     });
-    return box;
+    return found;
   }
 
-  // Converts the list on the command line of the program started in
-  // `locale` in `exeFolder`; on a system that asks, answered `answer`.
-  void ConvertIn(const std::u16string& exeFolder, const wchar_t* locale, int answer) {
-    const auto product = Start(exeFolder, locale, {WriteList(JapaneseList())});
+  // Any box or dialog of the product.
+  static bool IsAnyDialog(HWND dialog) { return IsMessageBox(dialog) || IsFileDialog(dialog) || IsQuestion(dialog); }
+
+  // The question, once it shows, checked for what every question shows: the
+  // program's title, the code page's number, the answers in the program's
+  // own words by their ids, Shift-JIS the default, and the list's file name
+  // and folder. Null when another dialog shows, or none.
+  HWND WaitForQuestion(const ProductProcess& product, unsigned codePage, const std::wstring& listPath) {
+    // Not the file dialog, which may still show as it closes.
+    const HWND dialog = WaitForDialog(product, [](HWND open) { return IsQuestion(open) || IsMessageBox(open); });
+    if (dialog == nullptr || !IsQuestion(dialog)) {
+      ADD_FAILURE() << (dialog == nullptr ? "no question" : "another box in place of the question");
+      return nullptr;
+    }
+    const std::wstring number = std::to_wstring(codePage);
+    EXPECT_EQ(WindowText(dialog), L"qav2lnk");
+    EXPECT_EQ(WindowText(GetDlgItem(dialog, IDYES)), L"日本語 (シフト JIS) として読む");
+    EXPECT_EQ(WindowText(GetDlgItem(dialog, IDNO)), L"この Windows のコード ページ (" + number + L") で読む");
+    EXPECT_EQ(WindowText(GetDlgItem(dialog, IDCANCEL)), L"キャンセル");
+    const std::wstring shown = QuestionText(dialog);
+    const std::size_t separator = listPath.find_last_of(L'\\');
+    EXPECT_TRUE(Shows(shown, listPath.substr(separator + 1))) << "the list's file name";
+    EXPECT_TRUE(Shows(shown, listPath.substr(0, separator))) << "the list's folder";
+    EXPECT_TRUE(Shows(shown, L" " + number + L" ")) << "the code page's number";
+    // The default answer is the one with the focus, which Enter presses.
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    EXPECT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &thread));
+    EXPECT_EQ(thread.hwndFocus, GetDlgItem(dialog, IDYES)) << "Shift-JIS is the default";
+    return dialog;
+  }
+
+  // Fails the test for every box the product shows.
+  void ExpectNoBox(const ProductProcess& product) {
+    for (HWND open : product.Dialogs()) {
+      ADD_FAILURE() << "a box: " << text::Utf16ToUtf8(text::FromWide(QuestionText(open)));
+    }
+  }
+
+  // Converts the Japanese list on the command line of the program started in
+  // `locale` in `exeFolder`; on a system that asks (`codePage` not 932),
+  // answered `answer`.
+  void ConvertIn(const std::u16string& exeFolder, const wchar_t* locale, unsigned codePage, int answer) {
+    const std::wstring list = WriteList(JapaneseList());
+    const auto product = Start(exeFolder, locale, {list});
     ASSERT_NE(form_, nullptr);
-    if (answer != 0) {
-      const HWND box = WaitForBox(*product);
-      ASSERT_NE(box, nullptr) << "no question";
-      ASSERT_TRUE(IsMessageBox(box));
-      EXPECT_EQ(ReadMessageBox(box).Text, Question(1252));
-      PressButton(box, answer);
+    if (codePage != platform::kShiftJis) {
+      const HWND question = WaitForQuestion(*product, codePage, list);
+      ASSERT_NE(question, nullptr);
+      // The first name of the list, both ways.
+      const std::wstring shown = QuestionText(question);
+      EXPECT_TRUE(Shows(shown, L"_static\\説明のメモ.lnk")) << text::Utf16ToUtf8(text::FromWide(shown));
+      if (codePage == 1252) {
+        EXPECT_TRUE(Shows(shown, L"_static\\" + Decoded(1252, ShiftJis(L"説明のメモ")) + L".lnk"));
+      }
+      PressButton(question, answer);
     }
     // Without a question the run starts only after the window has shown,
     // which may look idle before it: then the run has ended once every item
     // has its shortcut.
     const auto ran = [&] {
       const std::vector<std::wstring> tree = Tree(exeFolder);
-      return answer != 0 || std::count_if(tree.begin(), tree.end(), [](const std::wstring& name) {
-                              return name.size() > 4 && name.substr(name.size() - 4) == L".lnk";
-                            }) == kJapaneseListItems;
+      return codePage != platform::kShiftJis ||
+             std::count_if(tree.begin(), tree.end(), [](const std::wstring& name) {
+               return name.size() > 4 && name.substr(name.size() - 4) == L".lnk";
+             }) == kJapaneseListItems;
     };
     ASSERT_TRUE(WaitUntil([&] { return ran() && IsIdle(*product, form_); })) << "the run did not end";
-    for (HWND open : product->Dialogs()) {
-      ADD_FAILURE() << "a box after the run: " << text::Utf16ToUtf8(text::FromWide(ReadMessageBox(open).Text));
-    }
+    ExpectNoBox(*product);
   }
 
   TempFolder lists_;
@@ -318,43 +373,173 @@ class CodePageQuestion : public testing::Test {
   HWND form_ = nullptr;
 };
 
-// The box: three buttons, "Yes" the default, the system's code page named,
-// before the file dialog; Cancel writes nothing and opens no dialog.
-TEST_F(CodePageQuestion, AsksWithYesNoAndCancelYesTheDefaultBeforeTheDialog) {
+// Through the button: the file dialog first, then the question, only for a
+// list whose texts read differently; an ASCII list is converted at once.
+TEST_F(CodePageQuestion, ComesAfterTheFileDialogOnlyForAListThatReadsDifferently) {
   TempFolder exe;
-  WriteList(JapaneseList());
   const auto product = Start(exe.Path(), L"C.UTF-8");
   ASSERT_NE(form_, nullptr);
-  PostMessageW(ChildControls(form_).at(0).Handle, BM_CLICK, 0, 0);
-  const HWND box = WaitForBox(*product);
-  ASSERT_NE(box, nullptr) << "no question";
-  ASSERT_TRUE(IsMessageBox(box)) << "the question comes before the file dialog";
-  const MessageBoxContent shown = ReadMessageBox(box);
-  EXPECT_EQ(shown.Title, L"qav2lnk");
-  EXPECT_EQ(shown.Text, Question(1252));
-  EXPECT_EQ(ButtonIds(box), (std::vector<int>{IDCANCEL, IDYES, IDNO}));
-  // The default button is the one drawn as such and given the focus, which
-  // Enter presses. (Wine's DM_GETDEFID names the box template's hidden OK.)
-  for (const int id : {IDYES, IDNO, IDCANCEL}) {
-    const bool isDefault = (GetWindowLongW(GetDlgItem(box, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
-    EXPECT_EQ(isDefault, id == IDYES) << "button " << id;
+  const HWND button = ChildControls(form_).at(0).Handle;
+
+  PostMessageW(button, BM_CLICK, 0, 0);
+  HWND dialog = WaitForDialog(*product, IsAnyDialog);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(IsFileDialog(dialog)) << "the file dialog comes first";
+  ConfirmFileDialog(dialog, WriteList(AsciiList(), u"ascii.dat"));
+  ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product, form_) && Tree(exe.Path()).size() == 4; }))
+      << "the ASCII list's run did not end";
+  ExpectNoBox(*product);
+  EXPECT_EQ(Tree(exe.Path()), (std::vector<std::wstring>{L"Tools", L"Tools\\Paint.lnk", L"_static",
+                                                          L"_static\\Editor.lnk"}));
+
+  PostMessageW(button, BM_CLICK, 0, 0);
+  dialog = WaitForDialog(*product, IsAnyDialog);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(IsFileDialog(dialog)) << "the file dialog comes first";
+  const std::wstring japanese = WriteList(JapaneseList(), u"japanese.dat");
+  ConfirmFileDialog(dialog, japanese);
+  const HWND question = WaitForQuestion(*product, 1252, japanese);
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(Tree(exe.Path()).size(), 4u) << "nothing is written before the answer";
+  // Esc, to the answer with the focus, as a key press comes: Cancel.
+  PostMessageW(GetDlgItem(question, IDYES), WM_KEYDOWN, VK_ESCAPE, 0);
+  ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product, form_); })) << "a dialog after Esc";
+  EXPECT_EQ(Tree(exe.Path()).size(), 4u) << "Esc writes nothing";
+}
+
+// Dropped lists: each that reads differently gets its own question, naming
+// it; Cancel skips that list alone.
+TEST_F(CodePageQuestion, EachDroppedListThatReadsDifferentlyIsAskedAboutAlone) {
+  const std::wstring ascii = WriteList(AsciiList(), u"ascii.dat");
+  const std::wstring japanese = WriteList(JapaneseList(), u"japanese.dat");
+  {
+    TempFolder exe;
+    const auto product = Start(exe.Path(), L"C.UTF-8");
+    ASSERT_NE(form_, nullptr);
+    product->DropFiles(form_, {ascii, japanese});
+    const HWND question = WaitForQuestion(*product, 1252, japanese);
+    ASSERT_NE(question, nullptr);
+    EXPECT_FALSE(Shows(QuestionText(question), L"ascii.dat"));
+    const std::vector<std::wstring> beforeTheAnswer = Tree(exe.Path());
+    EXPECT_NE(std::find(beforeTheAnswer.begin(), beforeTheAnswer.end(), L"_static\\Editor.lnk"),
+              beforeTheAnswer.end())
+        << "the ASCII list ran before, without a question";
+    PressButton(question, IDYES);
+    ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product, form_); })) << "the runs did not end";
+    ExpectNoBox(*product);
+    const std::vector<std::wstring> names = Tree(exe.Path());
+    EXPECT_NE(std::find(names.begin(), names.end(), L"表示ソフト\\ソース表.lnk"), names.end());
   }
-  GUITHREADINFO thread{};
-  thread.cbSize = sizeof thread;
-  ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &thread));
-  EXPECT_EQ(thread.hwndFocus, GetDlgItem(box, IDYES));
-  PressButton(box, IDCANCEL);
-  ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product, form_); })) << "a dialog after Cancel";
+  // Cancel on the first goes on with the second.
+  TempFolder exe;
+  const auto product = Start(exe.Path(), L"C.UTF-8");
+  ASSERT_NE(form_, nullptr);
+  product->DropFiles(form_, {japanese, ascii});
+  const HWND question = WaitForQuestion(*product, 1252, japanese);
+  ASSERT_NE(question, nullptr);
+  PressButton(question, IDCANCEL);
+  ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product, form_) && Tree(exe.Path()).size() == 4; }))
+      << "the list after the cancelled one did not run";
+  ExpectNoBox(*product);
+}
+
+// A close or a quit during the question stops that list and every one after
+// it; the program then ends.
+struct StopCase {
+  const char* label;
+  bool quit;  // else a close
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.label; }
+
+class CodePageQuestionStopped : public CodePageQuestion, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(CodePageQuestionStopped, StopsThisListAndTheRest) {
+  const bool quit = GetParam().quit;
+  TempFolder exe;
+  const auto product = Start(exe.Path(), L"C.UTF-8");
+  ASSERT_NE(form_, nullptr);
+  const std::wstring japanese = WriteList(JapaneseList(), u"japanese.dat");
+  product->DropFiles(form_, {japanese, WriteList(AsciiList(), u"ascii.dat")});
+  const HWND question = WaitForQuestion(*product, 1252, japanese);
+  ASSERT_NE(question, nullptr);
+  if (quit) {
+    // The question's own loop ends on it.
+    ASSERT_TRUE(PostThreadMessageW(GetWindowThreadProcessId(form_, nullptr), WM_QUIT, 0, 0));
+  } else {
+    PostMessageW(form_, WM_CLOSE, 0, 0);
+    // The close is known once the form has taken it: it answers this only then.
+    DWORD_PTR ignored = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(form_, WM_NULL, 0, 0, SMTO_NORMAL, kReplyBoundMs, &ignored));
+    PressButton(question, IDYES);
+  }
+  EXPECT_TRUE(product->WaitForExit()) << "the program did not end";
+  EXPECT_TRUE(Tree(exe.Path()).empty()) << "a list ran after the " << (quit ? "quit" : "close");
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseOrQuit, CodePageQuestionStopped,
+                         testing::Values(StopCase{"a close", false}, StopCase{"a quit", true}),
+                         testsupport::LabelName());
+
+// A damaged list: its question is made from what lies before the damage;
+// after the answer the run writes that, then shows the format error.
+TEST_F(CodePageQuestion, ADamagedListWritesWhatLiesBeforeTheDamageThenShowsTheError) {
+  TempFolder exe;
+  const std::wstring list = WriteList(DamagedJapaneseList());
+  const auto product = Start(exe.Path(), L"C.UTF-8", {list});
+  ASSERT_NE(form_, nullptr);
+  const HWND question = WaitForQuestion(*product, 1252, list);
+  ASSERT_NE(question, nullptr);
+  EXPECT_TRUE(Shows(QuestionText(question), L"_static\\説明のメモ.lnk"));
+  PressButton(question, IDYES);
+  const HWND error = WaitForDialog(*product, IsMessageBox);
+  ASSERT_NE(error, nullptr) << "no format error";
+  EXPECT_TRUE(Shows(ReadMessageBox(error).Text, list)) << "the error names the list";
+  const std::vector<std::wstring> names = Tree(exe.Path());
+  EXPECT_NE(std::find(names.begin(), names.end(), L"表示ソフト\\ソース表 (2).lnk"), names.end())
+      << "what lies before the damage";
+  PressOk(error);
+  ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product, form_); }));
+}
+
+// A list that cannot be read is shown as on any system, with no question;
+// the next list gets its own.
+TEST_F(CodePageQuestion, AListThatCannotBeReadShowsItsErrorWithNoQuestion) {
+  TempFolder exe;
+  const std::wstring missing = text::ToWide(lists_.Path() + u"\\missing.dat");
+  const std::wstring japanese = WriteList(JapaneseList(), u"japanese.dat");
+  const auto product = Start(exe.Path(), L"C.UTF-8", {missing, japanese});
+  ASSERT_NE(form_, nullptr);
+  const HWND error = WaitForDialog(*product, [](HWND open) { return IsMessageBox(open) || IsQuestion(open); });
+  ASSERT_NE(error, nullptr);
+  ASSERT_TRUE(IsMessageBox(error)) << "a question about a list that cannot be read";
+  EXPECT_TRUE(Shows(ReadMessageBox(error).Text, missing));
+  PressOk(error);
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::vector<HWND> open = product->Dialogs();
+    return std::find(open.begin(), open.end(), error) == open.end();
+  })) << "the error box stayed";
+  const HWND question = WaitForQuestion(*product, 1252, japanese);
+  ASSERT_NE(question, nullptr);
+  PressButton(question, IDCANCEL);
+  ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product, form_); }));
+  EXPECT_TRUE(Tree(exe.Path()).empty());
+}
+
+// On UTF-8 (65001) the Japanese list reads differently too.
+TEST_F(CodePageQuestion, ComesOnUtf8Too) {
+  TempFolder exe;
+  ASSERT_NO_FATAL_FAILURE(ConvertIn(exe.Path(), L"hi_IN.UTF-8", 65001, IDCANCEL));
   EXPECT_TRUE(Tree(exe.Path()).empty());
 }
 
 // "Yes" on 1252 writes the folders, names and shortcut values a Japanese
-// system writes for the same list.
+// system writes for the same list; there no question comes.
 TEST_F(CodePageQuestion, YesWritesWhatAJapaneseSystemWrites) {
   TempFolder onShiftJis;
   TempFolder onOther;
-  ASSERT_NO_FATAL_FAILURE(ConvertIn(onShiftJis.Path(), L"ja_JP.UTF-8", 0));
-  ASSERT_NO_FATAL_FAILURE(ConvertIn(onOther.Path(), L"C.UTF-8", IDYES));
+  ASSERT_NO_FATAL_FAILURE(ConvertIn(onShiftJis.Path(), L"ja_JP.UTF-8", platform::kShiftJis, 0));
+  ASSERT_NO_FATAL_FAILURE(ConvertIn(onOther.Path(), L"C.UTF-8", 1252, IDYES));
 
   const std::vector<std::wstring> expected = {
       L"_static",
@@ -404,7 +589,7 @@ TEST_F(CodePageQuestion, YesWritesWhatAJapaneseSystemWrites) {
 // character file names cannot hold.
 TEST_F(CodePageQuestion, NoReadsTheListByTheSystemsCodePage) {
   TempFolder exe;
-  ASSERT_NO_FATAL_FAILURE(ConvertIn(exe.Path(), L"C.UTF-8", IDNO));
+  ASSERT_NO_FATAL_FAILURE(ConvertIn(exe.Path(), L"C.UTF-8", 1252, IDNO));
   auto asRead = [](const std::wstring& japanese) {
     std::wstring name = Decoded(1252, ShiftJis(japanese));
     std::replace(name.begin(), name.end(), L'\\', L'_');
@@ -424,7 +609,7 @@ TEST_F(CodePageQuestion, NoReadsTheListByTheSystemsCodePage) {
 // "Cancel" on a command line's list: no run, nothing written.
 TEST_F(CodePageQuestion, CancelWritesNothing) {
   TempFolder exe;
-  ASSERT_NO_FATAL_FAILURE(ConvertIn(exe.Path(), L"C.UTF-8", IDCANCEL));
+  ASSERT_NO_FATAL_FAILURE(ConvertIn(exe.Path(), L"C.UTF-8", 1252, IDCANCEL));
   EXPECT_TRUE(Tree(exe.Path()).empty());
 }
 
