@@ -31,22 +31,22 @@ class ListConverter final : public IListConsumer {
     const text::AnsiText safeName = SafeFolderName(folderName, environment_.CodePage);
     names_.EnterFolder(safeName);
     // Even for a root that ends in "\" (a drive's root), one more "\" follows.
-    spec_.LinkFolder = environment_.OutputRoot + u"\\" + platform::TextToUtf16(environment_.CodePage, safeName);
+    shortcut_.LinkFolder = environment_.OutputRoot + u"\\" + platform::TextToUtf16(environment_.CodePage, safeName);
     // The folder is made where its shortcuts go: the same place as relative
     // to the current folder, which the run set to the output root, but also
     // when that change failed, so that no folder appears outside the root.
     // An existing folder is not an error; one that cannot be made shows in
     // the saves of its shortcuts, which then fail and are counted.
-    platform::CreateFolder(spec_.LinkFolder);
+    platform::CreateFolder(shortcut_.LinkFolder);
     // A run that was killed in the middle of a save left its temporary file.
-    platform::RemoveLeftoverSaves(spec_.LinkFolder);
+    platform::RemoveLeftoverSaves(shortcut_.LinkFolder);
   }
 
   void OnItem(const TItemRecord& item) override {
-    TakeItemFields(item, spec_);
-    spec_.LinkName = names_.NameFor(item);
-    if (!MakeShortcut(environment_.CreateShellLink, spec_, environment_.CodePage, saves_) && unsavedCount_++ == 0) {
-      firstUnsavedPath_ = spec_.LinkFolder + u"\\" + platform::TextToUtf16(environment_.CodePage, spec_.LinkName);
+    TakeItemFields(item, shortcut_);
+    shortcut_.LinkName = names_.NameFor(item);
+    if (!MakeShortcut(environment_.CreateShellLink, shortcut_, environment_.CodePage, saves_) && unsavedCount_++ == 0) {
+      firstUnsavedPath_ = shortcut_.LinkFolder + u"\\" + platform::TextToUtf16(environment_.CodePage, shortcut_.LinkName);
     }
   }
 
@@ -59,7 +59,7 @@ class ListConverter final : public IListConsumer {
 
  private:
   const TConversionEnvironment& environment_;
-  TShortcutSpec spec_;      // reused: one shortcut in hand at a time
+  TShortcutSpec shortcut_;  // reused: one shortcut in hand at a time
   TShortcutNames names_;
   int unsavedCount_ = 0;
   std::u16string firstUnsavedPath_;

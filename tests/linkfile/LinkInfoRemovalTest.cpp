@@ -43,7 +43,7 @@ std::string Utf16Bytes(std::u16string_view text) {
 }
 
 // A LinkInfo as the shell link object writes it, any field overridable.
-struct LinkInfoSpec {
+struct LinkInfoFields {
   std::uint32_t headerSize = 0x1C;
   std::uint32_t flags = 1;
   std::string localPath;
@@ -51,35 +51,35 @@ struct LinkInfoSpec {
   std::u16string unicodeLocalPath;  // written when the header is 0x24
 };
 
-std::string LinkInfoBytes(const LinkInfoSpec& spec) {
+std::string LinkInfoBytes(const LinkInfoFields& fields) {
   std::string volume;
   PutU32(volume, 0x11);  // VolumeID size
   PutU32(volume, 3);     // DRIVE_FIXED
   PutU32(volume, 0);     // serial
   PutU32(volume, 0x10);  // label offset
   volume.push_back('\0');
-  const std::uint32_t volumeOffset = spec.headerSize;
+  const std::uint32_t volumeOffset = fields.headerSize;
   const std::uint32_t localOffset = volumeOffset + static_cast<std::uint32_t>(volume.size());
-  const std::uint32_t suffixOffset = localOffset + static_cast<std::uint32_t>(spec.localPath.size() + 1);
-  const std::uint32_t unicodeOffset = suffixOffset + static_cast<std::uint32_t>(spec.suffix.size() + 1);
-  std::string body = volume + spec.localPath + '\0' + spec.suffix + '\0';
-  if (spec.headerSize >= 0x24 && !spec.unicodeLocalPath.empty()) {
-    body += Utf16Bytes(spec.unicodeLocalPath) + std::string(2, '\0') + std::string(2, '\0');
+  const std::uint32_t suffixOffset = localOffset + static_cast<std::uint32_t>(fields.localPath.size() + 1);
+  const std::uint32_t unicodeOffset = suffixOffset + static_cast<std::uint32_t>(fields.suffix.size() + 1);
+  std::string body = volume + fields.localPath + '\0' + fields.suffix + '\0';
+  if (fields.headerSize >= 0x24 && !fields.unicodeLocalPath.empty()) {
+    body += Utf16Bytes(fields.unicodeLocalPath) + std::string(2, '\0') + std::string(2, '\0');
   }
   std::string header;
-  PutU32(header, spec.headerSize + static_cast<std::uint32_t>(body.size()));
-  PutU32(header, spec.headerSize);
-  PutU32(header, spec.flags);
+  PutU32(header, fields.headerSize + static_cast<std::uint32_t>(body.size()));
+  PutU32(header, fields.headerSize);
+  PutU32(header, fields.flags);
   PutU32(header, volumeOffset);
   PutU32(header, localOffset);
   PutU32(header, 0);  // no network part
   PutU32(header, suffixOffset);
-  if (spec.headerSize >= 0x24) {
-    PutU32(header, spec.unicodeLocalPath.empty() ? 0 : unicodeOffset);
-    PutU32(header, spec.unicodeLocalPath.empty() ? 0 : unicodeOffset + 2 * static_cast<std::uint32_t>(
-                                                                           spec.unicodeLocalPath.size() + 1));
+  if (fields.headerSize >= 0x24) {
+    PutU32(header, fields.unicodeLocalPath.empty() ? 0 : unicodeOffset);
+    PutU32(header, fields.unicodeLocalPath.empty() ? 0 : unicodeOffset + 2 * static_cast<std::uint32_t>(
+                                                                           fields.unicodeLocalPath.size() + 1));
   }
-  header.resize(spec.headerSize, '\0');
+  header.resize(fields.headerSize, '\0');
   return header + body;
 }
 
@@ -132,7 +132,7 @@ struct LinkParts {
   std::string Whole() const { return header + idList + linkInfo + rest; }
 };
 
-LinkParts WineLink(const LinkInfoSpec& info, std::uint32_t flags = kWineFlags, bool idListItems = true) {
+LinkParts WineLink(const LinkInfoFields& info, std::uint32_t flags = kWineFlags, bool idListItems = true) {
   LinkParts parts;
   PutU32(parts.header, 0x4C);
   parts.header += std::string("\x01\x14\x02\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 16);
@@ -182,22 +182,22 @@ struct RemovalCase {
   linkfile::AnsiPathReader readAnsi = ReadAsLatin;
 };
 
-LinkInfoSpec AnsiPath(std::string path, std::string suffix = "") {
-  LinkInfoSpec spec;
-  spec.localPath = std::move(path);
-  spec.suffix = std::move(suffix);
-  return spec;
+LinkInfoFields AnsiPath(std::string path, std::string suffix = "") {
+  LinkInfoFields fields;
+  fields.localPath = std::move(path);
+  fields.suffix = std::move(suffix);
+  return fields;
 }
 
-LinkInfoSpec WithUnicodeOffsets(LinkInfoSpec spec, std::u16string unicodePath) {
-  spec.headerSize = 0x24;
-  spec.unicodeLocalPath = std::move(unicodePath);
-  return spec;
+LinkInfoFields WithUnicodeOffsets(LinkInfoFields fields, std::u16string unicodePath) {
+  fields.headerSize = 0x24;
+  fields.unicodeLocalPath = std::move(unicodePath);
+  return fields;
 }
 
-LinkInfoSpec WithFlags(LinkInfoSpec spec, std::uint32_t flags) {
-  spec.flags = flags;
-  return spec;
+LinkInfoFields WithFlags(LinkInfoFields fields, std::uint32_t flags) {
+  fields.flags = flags;
+  return fields;
 }
 
 std::vector<RemovalCase> RemovalCases() {

@@ -228,15 +228,15 @@ TEST_P(StartShortcut, StartsItsTargetWithItsArgumentsInItsFolder) {
   // As a run that reads the list as Shift-JIS writes it: a Japanese system
   // hands the bytes to IShellLinkA, any other the texts to IShellLinkW.
   const std::string objects = ObjectsOwnSave(root.Path() + u"\\object.lnk", target, arguments, workFolder);
-  TShortcutSpec spec;
-  spec.Target = ShiftJis(target);
-  spec.LinkFolder = linkFolder;
-  spec.Arguments = ShiftJis(arguments);
-  spec.WorkDir = ShiftJis(workFolder);
-  spec.LinkName = ShiftJis(u"表示.lnk");
+  TShortcutSpec shortcut;
+  shortcut.Target = ShiftJis(target);
+  shortcut.LinkFolder = linkFolder;
+  shortcut.Arguments = ShiftJis(arguments);
+  shortcut.WorkDir = ShiftJis(workFolder);
+  shortcut.LinkName = ShiftJis(u"表示.lnk");
   const ShellLinkFactory factory = [](unsigned codePage) { return platform::CreateShellLink(codePage); };
   platform::SaveRun run;
-  ASSERT_TRUE(MakeShortcut(factory, spec, platform::kShiftJis, run));
+  ASSERT_TRUE(MakeShortcut(factory, shortcut, platform::kShiftJis, run));
   const std::u16string link = linkFolder + u"\\表示.lnk";
   const std::string written = testsupport::ReadFileBytes(link);
 
@@ -283,13 +283,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StartShortcutOfABareName, KeepsTheLinkInfoOfThePathTheObjectFound) {
   TempFolder root;
   const std::string objects = ObjectsOwnSave(root.Path() + u"\\object.lnk", u"notepad.exe", u"", u"");
-  TShortcutSpec spec;
-  spec.Target = "notepad.exe";
-  spec.LinkFolder = root.Path();
-  spec.LinkName = "notepad.lnk";
+  TShortcutSpec shortcut;
+  shortcut.Target = "notepad.exe";
+  shortcut.LinkFolder = root.Path();
+  shortcut.LinkName = "notepad.lnk";
   const ShellLinkFactory factory = [](unsigned codePage) { return platform::CreateShellLink(codePage); };
   platform::SaveRun run;
-  ASSERT_TRUE(MakeShortcut(factory, spec, platform::kShiftJis, run));
+  ASSERT_TRUE(MakeShortcut(factory, shortcut, platform::kShiftJis, run));
   const std::string written = testsupport::ReadFileBytes(root.Path() + u"\\notepad.lnk");
   ExpectTheObjectsBytes(written, objects, false);
   const testsupport::LinkFile file = testsupport::ParseLinkFile(written);
