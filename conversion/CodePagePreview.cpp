@@ -14,9 +14,7 @@ class Reading {
 
   // The folder the group's shortcuts go into, as the run names it.
   const std::u16string& EnterGroup(text::AnsiView groupName) {
-    const text::AnsiText safeName = SafeFolderName(groupName, codePage_);
-    names_.EnterFolder(safeName);
-    folder_ = platform::TextToUtf16(codePage_, safeName);
+    folder_ = names_.EnterGroup(groupName);
     return folder_;
   }
 

@@ -28,10 +28,8 @@ class ListConverter final : public IListConsumer {
       : environment_(environment), names_(preference, environment.CodePage) {}
 
   void OnGroup(const text::AnsiText& folderName) override {
-    const text::AnsiText safeName = SafeFolderName(folderName, environment_.CodePage);
-    names_.EnterFolder(safeName);
     // Even for a root that ends in "\" (a drive's root), one more "\" follows.
-    shortcut_.LinkFolder = environment_.OutputRoot + u"\\" + platform::TextToUtf16(environment_.CodePage, safeName);
+    shortcut_.LinkFolder = environment_.OutputRoot + u"\\" + names_.EnterGroup(folderName);
     // The folder is made where its shortcuts go: the same place as relative
     // to the current folder, which the run set to the output root, but also
     // when that change failed, so that no folder appears outside the root.
@@ -46,7 +44,8 @@ class ListConverter final : public IListConsumer {
     TakeItemFields(item, shortcut_);
     shortcut_.LinkName = names_.NameFor(item);
     if (!MakeShortcut(environment_.CreateShellLink, shortcut_, environment_.CodePage, saves_) && unsavedCount_++ == 0) {
-      firstUnsavedPath_ = shortcut_.LinkFolder + u"\\" + platform::TextToUtf16(environment_.CodePage, shortcut_.LinkName);
+      firstUnsavedPath_ =
+          shortcut_.LinkFolder + u"\\" + platform::TextToUtf16(environment_.CodePage, shortcut_.LinkName);
     }
   }
 
@@ -68,25 +67,8 @@ class ListConverter final : public IListConsumer {
   platform::SaveRun saves_;
 };
 
-}  // namespace
-
-TConversionEnvironment DefaultConversionEnvironment(unsigned codePage) {
-  return TConversionEnvironment(FolderPart(platform::ExecutablePath()), platform::CreateShellLink, codePage);
-}
-
-void ConvertList(const std::u16string& listPath, TNamePreference preference,
-                 const TConversionEnvironment& environment) {
-  // The current folder is set before the list is opened, as it always was:
-  // an open error leaves it at the output root too.
-  platform::SetCurrentFolder(environment.OutputRoot);
-  ConvertList(LoadListFile(listPath), preference, environment);
-}
-
-void ConvertList(const TListFile& list, TNamePreference preference, const TConversionEnvironment& environment) {
-  // Not examined: the run makes every folder at its full path under the output
-  // root, so the current folder decides nothing; it is set for whatever the
-  // shortcuts' targets resolve against while they are saved.
-  platform::SetCurrentFolder(environment.OutputRoot);
+// The run over a list read already, the current folder set.
+void ConvertRead(const TListFile& list, TNamePreference preference, const TConversionEnvironment& environment) {
   ListConverter converter(environment, preference);
   try {
     ReadListFile(list, converter);
@@ -104,4 +86,25 @@ void ConvertList(const TListFile& list, TNamePreference preference, const TConve
   if (converter.UnsavedCount() > 0) {
     throw UnsavedShortcutsError(converter.UnsavedCount(), converter.FirstUnsavedPath());
   }
+}
+
+}  // namespace
+
+TConversionEnvironment DefaultConversionEnvironment(unsigned codePage) {
+  return TConversionEnvironment(FolderPart(platform::ExecutablePath()), platform::CreateShellLink, codePage);
+}
+
+// Not examined: the run makes every folder at its full path under the output
+// root, so the current folder decides nothing; it is set for whatever the
+// shortcuts' targets resolve against while they are saved. It is set before
+// the list is opened, so that an open error leaves it at the output root too.
+void ConvertList(const std::u16string& listPath, TNamePreference preference,
+                 const TConversionEnvironment& environment) {
+  platform::SetCurrentFolder(environment.OutputRoot);
+  ConvertRead(LoadListFile(listPath), preference, environment);
+}
+
+void ConvertList(const TListFile& list, TNamePreference preference, const TConversionEnvironment& environment) {
+  platform::SetCurrentFolder(environment.OutputRoot);
+  ConvertRead(list, preference, environment);
 }

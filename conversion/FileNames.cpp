@@ -134,8 +134,10 @@ bool TShortcutNames::FileNameLess::operator()(const std::u16string& a, const std
   return platform::CompareFileNames(a, b) < 0;
 }
 
-void TShortcutNames::EnterFolder(text::AnsiView safeFolderName) {
-  folder_ = &folders_[platform::TextToUtf16(codePage_, safeFolderName)];
+std::u16string TShortcutNames::EnterGroup(text::AnsiView groupName) {
+  std::u16string folderName = platform::TextToUtf16(codePage_, SafeFolderName(groupName, codePage_));
+  folder_ = &folders_[folderName];
+  return folderName;
 }
 
 text::AnsiText TShortcutNames::NameFor(const TItemRecord& item) {

@@ -70,9 +70,11 @@ class TShortcutNames {
   TShortcutNames(TNamePreference preference, unsigned codePage)
       : preference_(preference), codePage_(codePage) {}
 
-  // The folder whose names NameFor gives from now on, as SafeFolderName made
-  // it; groups of the same folder name share its names.
-  void EnterFolder(text::AnsiView safeFolderName);
+  // Enters the folder of the group `groupName`, whose names NameFor gives
+  // from now on: the group's name made safe (SafeFolderName), in UTF-16, the
+  // folder's name as the run makes it. Groups whose folder names Windows
+  // takes for the same share its names.
+  std::u16string EnterGroup(text::AnsiView groupName);
 
   // The file name of `item`'s shortcut in the folder entered last (the reader
   // yields a group before its items): its base name (ChooseBaseName) made

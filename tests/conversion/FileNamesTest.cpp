@@ -296,7 +296,7 @@ void ExpectShortcutNames(const ShortcutNameCase& c, unsigned codePage) {
     const std::vector<std::string>& expected = nameFirst && !c.nameFirst.empty() ? c.nameFirst : c.descriptionFirst;
     ASSERT_EQ(expected.size(), c.items.size());
     TShortcutNames names(preference, codePage);
-    names.EnterFolder("g");
+    names.EnterGroup("g");
     for (std::size_t i = 0; i < c.items.size(); ++i) {
       const std::string name = names.NameFor(c.items[i].Record());
       EXPECT_EQ(name, expected[i]) << "item " << i;
@@ -317,14 +317,14 @@ TEST(ShortcutNames, EachFolderNumbersItsOwnAsWindowsTellsFoldersApart) {
   TShortcutNames names(TNamePreference::DescriptionFirst, platform::AnsiCodePage());
   const ItemTexts texts = Item("Editor", "", "C:\\a.exe");
   const TItemRecord editor = texts.Record();
-  names.EnterFolder("Tools");
+  names.EnterGroup("Tools");
   EXPECT_EQ(names.NameFor(editor), "Editor.lnk");
-  names.EnterFolder("Games");
+  names.EnterGroup("Games");
   EXPECT_EQ(names.NameFor(editor), "Editor.lnk") << "another folder";
   // A later group of the same folder name, in any case, is the same folder.
-  names.EnterFolder("TOOLS");
+  names.EnterGroup("TOOLS");
   EXPECT_EQ(names.NameFor(editor), "Editor (2).lnk");
-  names.EnterFolder("Games");
+  names.EnterGroup("Games");
   EXPECT_EQ(names.NameFor(editor), "Editor (2).lnk");
 }
 
