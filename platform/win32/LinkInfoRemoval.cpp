@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "platform/win32/SharedFileSteps.h"
 #include "text/Wide.h"
+#include "winapi/FileHandle.h"
 
 namespace platform {
 
@@ -19,27 +20,13 @@ namespace {
 // shortcut the object wrote.
 constexpr LONGLONG kLargestLinkFile = 16 * 1024 * 1024;
 
-// A file handle, closed when it goes; INVALID_HANDLE_VALUE is its "none".
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) noexcept : handle_(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  HANDLE Get() const noexcept { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 std::optional<std::string> ReadWhole(const std::u16string& path) {
   std::optional<std::string> bytes;
   const bool read = RetriedWhileShared([&] {
-    const FileHandle file(CreateFileW(text::AsWide(path.c_str()), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE) return false;
+    const winapi::UniqueFile file(CreateFileW(text::AsWide(path.c_str()), GENERIC_READ,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) return false;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.Get(), &size)) return false;
     if (size.QuadPart > kLargestLinkFile) {
@@ -61,9 +48,9 @@ std::optional<std::string> ReadWhole(const std::u16string& path) {
 bool WriteWhole(const std::u16string& path, const std::string& bytes) {
   return RetriedWhileShared([&] {
     // No sharing while it is rewritten: nobody reads half of it.
-    const FileHandle file(CreateFileW(text::AsWide(path.c_str()), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE) return false;
+    const winapi::UniqueFile file(CreateFileW(text::AsWide(path.c_str()), GENERIC_WRITE, 0, nullptr,
+                                              TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) return false;
     DWORD written = 0;
     return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != FALSE &&
            written == bytes.size();

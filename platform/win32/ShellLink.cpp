@@ -21,6 +21,7 @@
 #include "text/Text.h"
 #include "text/Wide.h"
 #include "winapi/ComPtr.h"
+#include "winapi/FileHandle.h"
 #include "platform/win32/ComError.h"
 #include "platform/win32/LinkInfoRemoval.h"
 #include "platform/win32/ShellLinkObject.h"
@@ -107,8 +108,6 @@ class Win32TemporarySave final : public TemporarySave {
     if (!gone) run_.KeepForTheEnd(temporary_);
   }
 
-  std::u16string_view Folder() const { return FolderOf(path_); }
-
  private:
   static const wchar_t* Wide(const std::u16string& path) { return text::AsWide(path.c_str()); }
   IPersistFile& file_;
@@ -160,7 +159,7 @@ class Win32ShellLink final : public ShellLink {
     // only once it is complete.
     Win32TemporarySave save(*file_.Get(), path, run, TargetToCheck());
     if (!SaveThroughTemporary(save)) return false;
-    run.Saved(save.Folder());
+    run.Saved(FolderOf(path));
     return true;
   }
 
@@ -258,12 +257,8 @@ std::vector<FolderFile> FilesIn(const std::u16string& path) {
   const std::u16string pattern = path + u"\\*";
   WIN32_FIND_DATAW found{};
   // Closed also when a push_back throws: the sweep that asked never fails.
-  std::unique_ptr<void, decltype(&FindClose)> search(FindFirstFileW(text::AsWide(pattern.c_str()), &found),
-                                                     &FindClose);
-  if (search.get() == INVALID_HANDLE_VALUE) {
-    search.release();
-    return files;
-  }
+  const winapi::UniqueSearch search(FindFirstFileW(text::AsWide(pattern.c_str()), &found));
+  if (!search.Valid()) return files;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
     const std::uint64_t written =
@@ -273,7 +268,7 @@ std::vector<FolderFile> FilesIn(const std::u16string& path) {
     files.push_back({text::FromWide(found.cFileName),
                      std::chrono::system_clock::time_point(
                          std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceUnixEpoch))});
-  } while (FindNextFileW(search.get(), &found));
+  } while (FindNextFileW(search.Get(), &found));
   return files;
 }
 
