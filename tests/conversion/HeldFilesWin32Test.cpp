@@ -6,7 +6,6 @@
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <shobjidl.h>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +30,6 @@
 #include "tests/support/LinkReadBack.h"
 #include "tests/support/ListItems.h"
 #include "tests/support/TempFolder.h"
-#include "text/Text.h"
 #include "text/Wide.h"
 #include "winapi/ComPtr.h"
 
