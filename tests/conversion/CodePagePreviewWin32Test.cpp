@@ -13,6 +13,7 @@
 #include "listbuilder/ListFileBuilder.h"
 #include "listfile/ListReader.h"
 #include "platform/Platform.h"
+#include "tests/conversion/ConversionRuns.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/ListItems.h"
 #include "tests/support/RecordingShellLink.h"
@@ -21,13 +22,13 @@
 
 namespace {
 
+using conversiontest::kDentaku;
+using conversiontest::kTool;
 using listbuilder::ListFileBuilder;
 using listbuilder::ListRecord;
 using testsupport::Group;
 using testsupport::ShortcutItem;
 
-const std::string kTool = "\x83\x63\x81\x5B\x83\x8B";  // ツール
-const std::string kDentaku = "\x93\x64\x91\xEC";       // 電卓
 const std::string kHiraku = "\x8A\x4A\x82\xAD";        // 開く
 // The same bytes by code page 1252 (Windows gives 0x81, which 1252 lacks, as U+0081).
 const std::u16string kToolIn1252 = u"\u0192c\u0081[\u0192\u2039";
@@ -99,11 +100,7 @@ class CodePagePreviewCases : public testing::TestWithParam<PreviewCase> {};
 
 TEST_P(CodePagePreviewCases, ShowsWhatDiffersAsTheRunWouldWriteIt) {
   const PreviewCase& c = GetParam();
-  testsupport::TempFolder folder;
-  const std::u16string path = folder.Path() + u"\\qav.dat";
-  testsupport::WriteFileBytes(path, c.list);
-  const TCodePagePreview preview = PreviewCodePages(LoadListFile(path), TNamePreference::DescriptionFirst,
-                                                    c.systemCodePage);
+  const TCodePagePreview preview = conversiontest::PreviewOfList(c.list, c.systemCodePage);
   EXPECT_EQ(preview.Differs, c.differs);
   ASSERT_EQ(preview.Names.size(), c.names.size());
   for (std::size_t i = 0; i < c.names.size(); ++i) {
@@ -122,28 +119,26 @@ INSTANTIATE_TEST_SUITE_P(ShiftJisPreview, CodePagePreviewCases, testing::ValuesI
 // What the question shows is what each answer's run writes: the preview's
 // names are the paths the run saves to, by either code page.
 TEST(ShiftJisPreviewAndRun, TheNamesShownAreTheNamesEachAnswerWrites) {
-  testsupport::TempFolder sandbox;
-  const std::u16string root = sandbox.Path() + u"\\out";
-  const std::u16string path = sandbox.Path() + u"\\qav.dat";
-  platform::CreateFolder(root);
+  const conversiontest::RunFolders folders;
   testsupport::WriteFileBytes(
-      path, ListFileBuilder()
-                .Chunk(Group("x", {ShortcutItem(kDentaku, "C:\\a.exe")}))
-                .Chunk(Group(kTool, {ShortcutItem(kDentaku, "C:\\a.exe"), ShortcutItem(kDentaku, "C:\\b.exe")}))
-                .Bytes());
-  const TListFile list = LoadListFile(path);
+      folders.list,
+      ListFileBuilder()
+          .Chunk(Group("x", {ShortcutItem(kDentaku, "C:\\a.exe")}))
+          .Chunk(Group(kTool, {ShortcutItem(kDentaku, "C:\\a.exe"), ShortcutItem(kDentaku, "C:\\b.exe")}))
+          .Bytes());
+  const TListFile list = LoadListFile(folders.list);
   const TCodePagePreview preview = PreviewCodePages(list, TNamePreference::NameFirst, 1252);
   ASSERT_EQ(preview.Names.size(), 3u);
   for (const unsigned codePage : {platform::kShiftJis, 1252u}) {
     SCOPED_TRACE(codePage);
     testsupport::ShellLinkRecording log;
     ConvertList(list, TNamePreference::NameFirst,
-                TConversionEnvironment{root, testsupport::RecordingShellLinks(log), codePage});
+                TConversionEnvironment{folders.root, testsupport::RecordingShellLinks(log), codePage});
     ASSERT_EQ(log.saved.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
       const std::u16string& shown =
           codePage == platform::kShiftJis ? preview.Names[i].AsShiftJis : preview.Names[i].AsSystem;
-      EXPECT_EQ(text::Utf16ToUtf8(log.saved[i].savedTo), text::Utf16ToUtf8(root + u"\\" + shown));
+      EXPECT_EQ(text::Utf16ToUtf8(log.saved[i].savedTo), text::Utf16ToUtf8(folders.root + u"\\" + shown));
     }
   }
 }

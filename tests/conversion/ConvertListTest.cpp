@@ -14,6 +14,7 @@
 #include "errors/Error.h"
 #include "platform/Platform.h"
 #include "text/Text.h"
+#include "tests/conversion/ConversionRuns.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/LinkReadBack.h"
 #include "listbuilder/ListFileBuilder.h"
@@ -24,18 +25,19 @@
 namespace {
 
 namespace fs = std::filesystem;
+using conversiontest::kDentaku;
+using conversiontest::kTool;
+using conversiontest::RunFolders;
 using listbuilder::ListChunk;
 using listbuilder::ListFileBuilder;
 using testsupport::Group;
 using listbuilder::ListRecord;
 using testsupport::ShellLinkRecording;
 using testsupport::ShortcutItem;
-using testsupport::TempFolder;
 
 // Shift-JIS names whose second byte is 0x5C, the "\" byte.
 const std::string kHyouji = "\x95\x5C\x8E\xA6";        // 表示
 const std::string kSofuto = "\x83\x5C\x83\x74\x83\x67";  // ソフト
-const std::string kTool = "\x83\x63\x81\x5B\x83\x8B";    // ツール
 
 fs::path HostPath(const std::string& utf8) { return fs::path(text::Utf8ToUtf16(utf8)); }
 
@@ -55,16 +57,6 @@ std::vector<std::string> Tree(const std::string& rootUtf8) {
   std::sort(entries.begin(), entries.end());
   return entries;
 }
-
-// One output folder inside a sandbox that also holds the list file: anything
-// written outside the output root shows up in the sandbox.
-struct RunFolders {
-  TempFolder sandbox;
-  std::u16string root = sandbox.Path() + u"\\out";
-  std::u16string list = sandbox.Path() + u"\\qav.dat";
-  RunFolders() { platform::CreateFolder(root); }
-  std::string RootUtf8() const { return sandbox.HostPath() + "/out"; }
-};
 
 TConversionEnvironment RealEnvironment(const std::u16string& root) {
   return TConversionEnvironment{root, platform::CreateShellLink, platform::AnsiCodePage()};
@@ -628,4 +620,32 @@ TEST(ShiftJisRun, NamesAndMakesEverythingByItsCodePage) {
     EXPECT_EQ(error.Count(), 3);
     EXPECT_NE(error.Message().find(folders.root + u"\\_static\\表.lnk"), std::u16string::npos);
   }
+}
+
+// The run over a list read already is the run over its path: the same
+// shortcuts, with the same texts, saved to the same places.
+TEST(ConvertListOfAReadList, WritesWhatTheRunOverItsPathWrites) {
+  RunFolders folders;
+  ListRecord item = ShortcutItem(kDentaku, "C:\\" + kTool + "\\" + kDentaku + ".exe");
+  item.texts[2] = "/" + kDentaku;
+  testsupport::WriteFileBytes(
+      folders.list, ListFileBuilder().Chunk(Group("x", {item})).Chunk(Group(kTool, {item, item})).Bytes());
+  auto run = [&](bool readFirst) {
+    ShellLinkRecording log;
+    TConversionEnvironment environment = RecordingEnvironment(folders.root, log);
+    environment.CodePage = platform::kShiftJis;
+    if (readFirst) {
+      ConvertList(LoadListFile(folders.list), TNamePreference::NameFirst, environment);
+    } else {
+      ConvertList(folders.list, TNamePreference::NameFirst, environment);
+    }
+    std::vector<std::string> saved;
+    for (const auto& shortcut : log.saved) {
+      saved.push_back(text::Utf16ToUtf8(shortcut.savedTo) + "|" + shortcut.path + "|" + shortcut.arguments);
+    }
+    return saved;
+  };
+  const std::vector<std::string> overItsPath = run(false);
+  EXPECT_EQ(overItsPath.size(), 3u);
+  EXPECT_EQ(run(true), overItsPath);
 }

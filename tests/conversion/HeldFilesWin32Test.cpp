@@ -6,7 +6,6 @@
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <shobjidl.h>
 
 #include <gtest/gtest.h>
 
@@ -26,18 +25,17 @@
 #include "platform/Platform.h"
 #include "platform/TemporarySaves.h"
 #include "platform/win32/ShellLinkObject.h"
+#include "tests/conversion/ConversionRuns.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/LinkReadBack.h"
 #include "tests/support/ListItems.h"
 #include "tests/support/TempFolder.h"
-#include "text/Text.h"
 #include "text/Wide.h"
 #include "winapi/ComPtr.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using testsupport::TempFolder;
 
 // ---- The shell's object, watched ----------------------------------------------
 
@@ -243,11 +241,11 @@ class HeldFiles : public testing::TestWithParam<HoldCase> {};
 
 TEST_P(HeldFiles, CostTheSaveNothingWhileTheRetriesLastAndLeaveNoTemporaryFile) {
   const HoldCase& c = GetParam();
-  TempFolder sandbox;
-  const std::u16string root = sandbox.Path() + u"\\out";
-  const std::u16string list = sandbox.Path() + u"\\qav.dat";
+  const conversiontest::RunFolders folders;
+  const std::u16string& root = folders.root;
+  const std::u16string& list = folders.list;
   const std::u16string heldShortcut = root + u"\\_static\\held.lnk";
-  ASSERT_TRUE(platform::CreateFolder(root));
+  ASSERT_FALSE(HasFailure()) << "no output folder";
   if (c.file == HeldFile::kOldShortcut) {
     testsupport::WriteFileBytes(list, List("C:\\old.exe"));
     ConvertList(list, TNamePreference::NameFirst,

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,12 +15,11 @@
 #include "platform/Platform.h"
 #include "platform/TemporarySaves.h"
 #include "text/Text.h"
+#include "tests/listfile/AllocationLimit.h"
+#include "tests/platform/HeldFolder.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
-#include "tests/listfile/AllocationLimit.h"
-#include "tests/platform/HeldFolder.h"
-#include <new>
 
 namespace {
 

@@ -23,7 +23,6 @@ platform::SaveRun& TestRun() {
   return run;
 }
 
-
 using Recording = testsupport::ShellLinkRecording;
 
 ShellLinkFactory RecordingFactory(Recording& recording) { return testsupport::RecordingShellLinks(recording); }

@@ -7,13 +7,6 @@
 
 namespace shortcuttest {
 
-// The run the shortcuts of these tests are saved in.
-platform::SaveRun& TestRun() {
-  static platform::SaveRun run;
-  return run;
-}
-
-
 namespace {
 
 class SerializingLink final : public platform::ShellLink {
@@ -85,8 +78,11 @@ void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.label; }
 
 void WriteCase(const ShellLinkFactory& factory, const RoundTripCase& c, const std::u16string& folder,
                const std::string& name) {
+  // One shortcut, saved in a run of its own as the program's own MakeShortcut
+  // saves one: what its save keeps for the end is gone when this returns.
+  platform::SaveRun run;
   ASSERT_TRUE(MakeShortcut(factory, c.target, folder, c.arguments, c.workDir, c.iconFile, c.iconIndex, c.hasIcon, name,
-                           c.showMode, platform::AnsiCodePage(), TestRun()));
+                           c.showMode, platform::AnsiCodePage(), run));
 }
 
 }  // namespace shortcuttest

@@ -234,9 +234,8 @@ TEST_P(StartShortcut, StartsItsTargetWithItsArgumentsInItsFolder) {
   shortcut.Arguments = ShiftJis(arguments);
   shortcut.WorkDir = ShiftJis(workFolder);
   shortcut.LinkName = ShiftJis(u"表示.lnk");
-  const ShellLinkFactory factory = [](unsigned codePage) { return platform::CreateShellLink(codePage); };
   platform::SaveRun run;
-  ASSERT_TRUE(MakeShortcut(factory, shortcut, platform::kShiftJis, run));
+  ASSERT_TRUE(MakeShortcut(platform::CreateShellLink, shortcut, platform::kShiftJis, run));
   const std::u16string link = linkFolder + u"\\表示.lnk";
   const std::string written = testsupport::ReadFileBytes(link);
 
@@ -287,9 +286,8 @@ TEST(StartShortcutOfABareName, KeepsTheLinkInfoOfThePathTheObjectFound) {
   shortcut.Target = "notepad.exe";
   shortcut.LinkFolder = root.Path();
   shortcut.LinkName = "notepad.lnk";
-  const ShellLinkFactory factory = [](unsigned codePage) { return platform::CreateShellLink(codePage); };
   platform::SaveRun run;
-  ASSERT_TRUE(MakeShortcut(factory, shortcut, platform::kShiftJis, run));
+  ASSERT_TRUE(MakeShortcut(platform::CreateShellLink, shortcut, platform::kShiftJis, run));
   const std::string written = testsupport::ReadFileBytes(root.Path() + u"\\notepad.lnk");
   ExpectTheObjectsBytes(written, objects, false);
   const testsupport::LinkFile file = testsupport::ParseLinkFile(written);

@@ -52,6 +52,13 @@ std::string CStringAt(std::string_view bytes, std::size_t offset, const char* wh
   return std::string(bytes.substr(offset, end - offset));
 }
 
+// ANSI bytes widened one by one, as this reader shows them.
+std::u16string Widened(std::string_view bytes) {
+  std::u16string out;
+  for (const char byte : bytes) out.push_back(static_cast<unsigned char>(byte));
+  return out;
+}
+
 std::u16string Utf16StringAt(std::string_view bytes, std::size_t offset, const char* what) {
   std::u16string out;
   for (;;) {
@@ -155,7 +162,7 @@ LinkFile::Text ReadText(Cursor& in, bool unicode) {
                                                  (static_cast<unsigned char>(units[i + 1]) << 8)));
     }
   } else {
-    for (const char byte : in.Take(text.count, "string")) text.value.push_back(static_cast<unsigned char>(byte));
+    text.value = Widened(in.Take(text.count, "string"));
   }
   return text;
 }
@@ -209,14 +216,10 @@ std::u16string IdListPath(const std::vector<LinkIdItem>& items) {
   std::u16string path;
   for (const LinkIdItem& item : items) {
     if ((item.type & 0x70) == 0x20) {
-      for (const char byte : item.primaryName) path.push_back(static_cast<unsigned char>(byte));
+      path += Widened(item.primaryName);
     } else if ((item.type & 0x70) == 0x30) {
       if (!path.empty() && path.back() != u'\\') path.push_back(u'\\');
-      if (item.longName) {
-        path += *item.longName;
-      } else {
-        for (const char byte : item.primaryName) path.push_back(static_cast<unsigned char>(byte));
-      }
+      path += item.longName ? *item.longName : Widened(item.primaryName);
     }
   }
   return path;
