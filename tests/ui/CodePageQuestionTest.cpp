@@ -526,12 +526,28 @@ TEST_F(CodePageQuestion, AListThatCannotBeReadShowsItsErrorWithNoQuestion) {
   EXPECT_TRUE(Tree(exe.Path()).empty());
 }
 
-// On UTF-8 (65001) the Japanese list reads differently too.
-TEST_F(CodePageQuestion, ComesOnUtf8Too) {
+// "Cancel" on a command line's list: no run, nothing written. On UTF-8
+// (65001) the Japanese list reads differently too, and is asked about.
+struct CancelCase {
+  const char* label;
+  const wchar_t* locale;
+  unsigned codePage;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.label; }
+
+class CodePageQuestionCancelled : public CodePageQuestion, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CodePageQuestionCancelled, WritesNothing) {
   TempFolder exe;
-  ASSERT_NO_FATAL_FAILURE(ConvertIn(exe.Path(), L"hi_IN.UTF-8", 65001, IDCANCEL));
+  ASSERT_NO_FATAL_FAILURE(ConvertIn(exe.Path(), GetParam().locale, GetParam().codePage, IDCANCEL));
   EXPECT_TRUE(Tree(exe.Path()).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(CodePages, CodePageQuestionCancelled,
+                         testing::Values(CancelCase{"code page 1252", L"C.UTF-8", 1252},
+                                         CancelCase{"UTF-8, code page 65001", L"hi_IN.UTF-8", 65001}),
+                         testsupport::LabelName());
 
 // "Yes" on 1252 writes the folders, names and shortcut values a Japanese
 // system writes for the same list; there no question comes.
@@ -604,13 +620,6 @@ TEST_F(CodePageQuestion, NoReadsTheListByTheSystemsCodePage) {
                                              text::FromWide(asRead(L"ソース表")) + u".lnk"));
   EXPECT_EQ(read.Arguments, Decoded(1252, ShiftJis(L"/開く 表.txt")));
   EXPECT_EQ(read.WorkingDirectory, Decoded(1252, ShiftJis(L"C:\\作業\\ソ")));
-}
-
-// "Cancel" on a command line's list: no run, nothing written.
-TEST_F(CodePageQuestion, CancelWritesNothing) {
-  TempFolder exe;
-  ASSERT_NO_FATAL_FAILURE(ConvertIn(exe.Path(), L"C.UTF-8", 1252, IDCANCEL));
-  EXPECT_TRUE(Tree(exe.Path()).empty());
 }
 
 }  // namespace
