@@ -132,7 +132,7 @@ std::wstring QuestionText(HWND question) {
 // "a" occurs in "text".
 bool Shows(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
-// Everything under `folder` but the program, as "relative\\name", in order.
+// Everything under `folder` but the program, as "relative\\name".
 void CollectTree(const std::wstring& folder, const std::wstring& relative, std::vector<std::wstring>& names) {
   WIN32_FIND_DATAW found{};
   const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
@@ -146,9 +146,9 @@ void CollectTree(const std::wstring& folder, const std::wstring& relative, std::
     }
   } while (FindNextFileW(search, &found));
   FindClose(search);
-  std::sort(names.begin(), names.end());
 }
 
+// The same, in order.
 std::vector<std::wstring> Tree(const std::u16string& folder) {
   std::vector<std::wstring> names;
   CollectTree(text::ToWide(folder), L"", names);
