@@ -557,7 +557,7 @@ TEST_F(CodePageQuestion, YesWritesWhatAJapaneseSystemWrites) {
   ASSERT_NO_FATAL_FAILURE(ConvertIn(onShiftJis.Path(), L"ja_JP.UTF-8", platform::kShiftJis, 0));
   ASSERT_NO_FATAL_FAILURE(ConvertIn(onOther.Path(), L"C.UTF-8", 1252, IDYES));
 
-  const std::vector<std::wstring> expected = {
+  std::vector<std::wstring> expected = {
       L"_static",
       L"_static\\説明のメモ.lnk",
       L"表示ソフト",
@@ -566,12 +566,11 @@ TEST_F(CodePageQuestion, YesWritesWhatAJapaneseSystemWrites) {
       L"表示ソフト\\ソース表.lnk",
       L"表示ソフト\\表示.lnk",
   };
-  std::vector<std::wstring> sortedExpected = expected;
-  std::sort(sortedExpected.begin(), sortedExpected.end());
-  EXPECT_EQ(Tree(onShiftJis.Path()), sortedExpected) << "a Japanese system's names";
-  EXPECT_EQ(Tree(onOther.Path()), sortedExpected);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Tree(onShiftJis.Path()), expected) << "a Japanese system's names";
+  EXPECT_EQ(Tree(onOther.Path()), expected);
 
-  for (const std::wstring& name : sortedExpected) {
+  for (const std::wstring& name : expected) {
     if (name.size() < 4 || name.substr(name.size() - 4) != L".lnk") continue;
     SCOPED_TRACE(text::Utf16ToUtf8(text::FromWide(name)));
     const std::u16string relative = text::FromWide(name);
