@@ -70,10 +70,8 @@ const std::string kNoCharacter = "\x85\x40";
 
 ListRecord Item(const std::wstring& name, const std::wstring& path, const std::wstring& params,
                 const std::wstring& workDir, const std::wstring& iconFile, const std::wstring& description) {
-  ListRecord record = testsupport::Roomy(listbuilder::MakeListRecord(ShiftJis(name), ShiftJis(path), ShiftJis(params),
-                                                                     ShiftJis(workDir), ShiftJis(iconFile),
-                                                                     ShiftJis(description)));
-  return record;
+  return testsupport::Roomy(listbuilder::MakeListRecord(ShiftJis(name), ShiftJis(path), ShiftJis(params),
+                                                        ShiftJis(workDir), ShiftJis(iconFile), ShiftJis(description)));
 }
 
 // Japanese in every text; ソ (83 5C) and 表 (95 5C) put a 0x5C second byte
@@ -129,7 +127,7 @@ std::wstring QuestionText(HWND question) {
   return shown;
 }
 
-// "a" occurs in "text".
+// `part` occurs in `text`.
 bool Shows(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
 // Everything under `folder` but the program, as "relative\\name".
