@@ -98,6 +98,10 @@ class ProductProcess {
   PROCESS_INFORMATION info_{};
 };
 
+// The visible dialogs (class #32770) of `thread`, such as the boxes and the
+// file dialog a form of the test's own process shows.
+std::vector<HWND> ThreadDialogs(DWORD thread);
+
 // A file dialog under Wine has the file-name combo box (cmb13, 0x47C).
 bool IsFileDialog(HWND dialog);
 // A message box shows its text in a static control with id 0xFFFF.
