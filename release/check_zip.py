@@ -31,9 +31,9 @@ import os
 import re
 import struct
 import subprocess
-import unicodedata
 import sys
 import tempfile
+import unicodedata
 import zipfile
 
 # DLLs that come with every Windows the program runs on. A mingw runtime DLL
