@@ -282,19 +282,6 @@ class CodePageQuestion : public testing::Test {
     return text::ToWide(path);
   }
 
-  // The first of the product's dialogs that `isWanted` accepts; null when
-  // none shows in time.
-  HWND WaitForDialog(const ProductProcess& product, bool (*isWanted)(HWND)) {
-    HWND found = nullptr;
-    WaitUntil([&] {
-      for (HWND open : product.Dialogs()) {
-        if (isWanted(open)) found = open;
-      }
-      return found != nullptr;
-    });
-    return found;
-  }
-
   // Any box or dialog of the product.
   static bool IsAnyDialog(HWND dialog) { return IsMessageBox(dialog) || IsFileDialog(dialog) || IsQuestion(dialog); }
 
@@ -304,7 +291,7 @@ class CodePageQuestion : public testing::Test {
   // and folder. Null when another dialog shows, or none.
   HWND WaitForQuestion(const ProductProcess& product, unsigned codePage, const std::wstring& listPath) {
     // Not the file dialog, which may still show as it closes.
-    const HWND dialog = WaitForDialog(product, [](HWND open) { return IsQuestion(open) || IsMessageBox(open); });
+    const HWND dialog = product.WaitForDialog([](HWND open) { return IsQuestion(open) || IsMessageBox(open); });
     if (dialog == nullptr || !IsQuestion(dialog)) {
       ADD_FAILURE() << (dialog == nullptr ? "no question" : "another box in place of the question");
       return nullptr;
@@ -380,7 +367,7 @@ TEST_F(CodePageQuestion, ComesAfterTheFileDialogOnlyForAListThatReadsDifferently
   const HWND button = ChildControls(form_).at(0).Handle;
 
   PostMessageW(button, BM_CLICK, 0, 0);
-  HWND dialog = WaitForDialog(*product, IsAnyDialog);
+  HWND dialog = product->WaitForDialog(IsAnyDialog);
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(IsFileDialog(dialog)) << "the file dialog comes first";
   ConfirmFileDialog(dialog, WriteList(AsciiList(), u"ascii.dat"));
@@ -391,7 +378,7 @@ TEST_F(CodePageQuestion, ComesAfterTheFileDialogOnlyForAListThatReadsDifferently
                                                           L"_static\\Editor.lnk"}));
 
   PostMessageW(button, BM_CLICK, 0, 0);
-  dialog = WaitForDialog(*product, IsAnyDialog);
+  dialog = product->WaitForDialog(IsAnyDialog);
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(IsFileDialog(dialog)) << "the file dialog comes first";
   const std::wstring japanese = WriteList(JapaneseList(), u"japanese.dat");
@@ -490,7 +477,7 @@ TEST_F(CodePageQuestion, ADamagedListWritesWhatLiesBeforeTheDamageThenShowsTheEr
   ASSERT_NE(question, nullptr);
   EXPECT_TRUE(Shows(QuestionText(question), L"_static\\説明のメモ.lnk"));
   PressButton(question, IDYES);
-  const HWND error = WaitForDialog(*product, IsMessageBox);
+  const HWND error = product->WaitForDialog(IsMessageBox);
   ASSERT_NE(error, nullptr) << "no format error";
   EXPECT_TRUE(Shows(ReadMessageBox(error).Text, list)) << "the error names the list";
   const std::vector<std::wstring> names = Tree(exe.Path());
@@ -508,7 +495,7 @@ TEST_F(CodePageQuestion, AListThatCannotBeReadShowsItsErrorWithNoQuestion) {
   const std::wstring japanese = WriteList(JapaneseList(), u"japanese.dat");
   const auto product = Start(exe.Path(), L"C.UTF-8", {missing, japanese});
   ASSERT_NE(form_, nullptr);
-  const HWND error = WaitForDialog(*product, [](HWND open) { return IsMessageBox(open) || IsQuestion(open); });
+  const HWND error = product->WaitForDialog([](HWND open) { return IsMessageBox(open) || IsQuestion(open); });
   ASSERT_NE(error, nullptr);
   ASSERT_TRUE(IsMessageBox(error)) << "a question about a list that cannot be read";
   EXPECT_TRUE(Shows(ReadMessageBox(error).Text, missing));

@@ -122,29 +122,16 @@ class MainWindow : public testing::Test {
     return path;
   }
 
-  // The product's open dialog that `isWanted` accepts, once it shows; null
-  // when none shows in time.
-  HWND WaitForDialog(bool (*isWanted)(HWND)) {
-    HWND dialog = nullptr;
-    WaitUntil([&] {
-      for (HWND open : product_->Dialogs()) {
-        if (isWanted(open)) dialog = open;
-      }
-      return dialog != nullptr;
-    });
-    return dialog;
-  }
-
   HWND OpenFileDialog() {
     PostMessageW(button1_, BM_CLICK, 0, 0);
-    return WaitForDialog(IsFileDialog);
+    return product_->WaitForDialog(IsFileDialog);
   }
 
   // Generous: a long run under Wine, with other test programs beside it, can
   // take half a minute; the wait ends as soon as the run does.
   void WaitForIdle() { ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product_, form_); })) << "the run did not end"; }
 
-  HWND WaitForMessageBox() { return WaitForDialog(IsMessageBox); }
+  HWND WaitForMessageBox() { return product_->WaitForDialog(IsMessageBox); }
 
   // Starts a run on `listPath` that is to end in the error box, and returns
   // that box; null when the file dialog or the box did not show.
@@ -867,7 +854,7 @@ TEST_F(MainWindowInTheTemporaryFolder, GoesOnAfterOkFromTheButtonAndFromADrop) {
   HWND box = WaitForWarning();
   ASSERT_NE(box, nullptr) << "no warning";
   PressOk(box);
-  const HWND dialog = WaitForDialog(IsFileDialog);
+  const HWND dialog = product_->WaitForDialog(IsFileDialog);
   ASSERT_NE(dialog, nullptr) << "no file dialog after OK";
   ConfirmFileDialog(dialog, Wide(list));
   WaitForIdle();

@@ -230,6 +230,19 @@ std::vector<HWND> ProductProcess::Dialogs() const {
   return search.Found;
 }
 
+HWND ProductProcess::WaitForDialog(bool (*isWanted)(HWND), std::chrono::milliseconds timeout) const {
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        for (const HWND open : Dialogs()) {
+          if (isWanted(open)) found = open;
+        }
+        return found != nullptr;
+      },
+      timeout);
+  return found;
+}
+
 bool ProductProcess::HasDialogWindow() const {
   DialogSearch search{info_.dwProcessId, true, {}};
   EnumWindows(&CollectDialogs, reinterpret_cast<LPARAM>(&search));
