@@ -82,8 +82,7 @@ TEST_P(AskTask, GivesTheIdOfTheAnswerOrNothingAfterAQuit) {
     wasBox = guidriver::IsMessageBox(dialog);
     hadAnswers = GetDlgItem(dialog, IDYES) != nullptr && GetDlgItem(dialog, IDNO) != nullptr &&
                  GetDlgItem(dialog, IDCANCEL) != nullptr;
-    if (wasBox) shownText = guidriver::ReadMessageBox(dialog).Text;
-    if (!wasBox) shownText = guidriver::WindowText(GetDlgItem(dialog, IDYES));
+    shownText = wasBox ? guidriver::ReadMessageBox(dialog).Text : guidriver::WindowText(GetDlgItem(dialog, IDYES));
     switch (c.answer) {
       case Answer::Yes:
         guidriver::PressButton(dialog, IDYES);
