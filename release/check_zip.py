@@ -31,9 +31,9 @@ import os
 import re
 import struct
 import subprocess
-import unicodedata
 import sys
 import tempfile
+import unicodedata
 import zipfile
 
 # DLLs that come with every Windows the program runs on. A mingw runtime DLL
@@ -65,7 +65,8 @@ WIDE = {"W", "F", "A"}
 BYTE_ORDER_MARK = b"\xef\xbb\xbf"
 # What the readme's source holds for make_zip.py to fill in.
 PLACEHOLDERS = ("@LICENSE@", "@DATE@")
-RELEASE_LINE = re.compile(r"(\d+\.\d\d) \((\d{4})-(\d\d)-(\d\d)\)")
+# A version's line in 更新履歴 begins "1.00 (YYYY-MM-DD)".
+RELEASE_LINE = re.compile(r"\d+\.\d\d \((\d{4}-\d\d-\d\d)\)")
 # Files the readme may name though the archive does not hold them: the
 # launcher's list and the archive itself. Shortcuts (.lnk) and the program's
 # temporary files (.tmp) are what it writes, and are not looked for.
@@ -381,8 +382,8 @@ def check_sections(lines, version, date_time):
             if dated is None:
                 problems.append(f"readme.txt: ■ 更新履歴's line for version {version} has no date "
                                 f"\"{version} (YYYY-MM-DD)\": {released[0]}")
-            elif "-".join(dated.groups()[1:]) != expected:
-                problems.append(f"readme.txt: ■ 更新履歴 dates version {version} {'-'.join(dated.groups()[1:])}, "
+            elif dated.group(1) != expected:
+                problems.append(f"readme.txt: ■ 更新履歴 dates version {version} {dated.group(1)}, "
                                 f"not {expected} as the archive's entries")
     return problems
 

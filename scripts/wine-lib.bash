@@ -139,3 +139,11 @@ qav2lnk_remove_server_dir() {
   rm -rf "$server_dir"
   rmdir "$(dirname "$server_dir")" 2>/dev/null || true
 }
+
+# Ends the server of PREFIX, and with it every Wine process of the prefix,
+# waits until it has gone, and removes its folder in the temporary folder.
+qav2lnk_end_server() {
+  WINEPREFIX="$1" wineserver -k </dev/null >/dev/null 2>&1 || true
+  WINEPREFIX="$1" wineserver -w </dev/null >/dev/null 2>&1 || true
+  qav2lnk_remove_server_dir "$1"
+}

@@ -19,13 +19,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
+from wine_stubs import BOUND, STUB_WINEBOOT, install_stubs, wait_for
+
 SOURCE_DIR = pathlib.Path(".")
-# Every wait here is for a state; the bound only keeps a broken script from
-# hanging the suite.
-BOUND = 180
 
 # What Debian's Wine does first in every process, the server's too: find the
 # prefix's folder in the temporary folder, naming one when the prefix names
@@ -84,27 +82,12 @@ esac
 exit 0
 """
 
-STUB_WINEBOOT = r"""#!/usr/bin/env bash
-mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
-"""
-
-
-def wait_for(condition, what):
-    deadline = time.monotonic() + BOUND
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(f"not within {BOUND} s: {what}")
-        time.sleep(0.01)
-
 
 class ServerFolderTest(unittest.TestCase):
     def setUp(self):
         self.root = pathlib.Path(tempfile.mkdtemp(prefix="server-folder-test."))
         self.bin = self.root / "bin"
-        self.bin.mkdir()
-        for name, text in (("wine", STUB_WINE), ("wineserver", STUB_WINESERVER), ("wineboot", STUB_WINEBOOT)):
-            (self.bin / name).write_text(text)
-            (self.bin / name).chmod(0o755)
+        install_stubs(self.bin, (("wine", STUB_WINE), ("wineserver", STUB_WINESERVER), ("wineboot", STUB_WINEBOOT)))
         # A checkout as `make` sees it: the Makefile's scripts, and a build
         # folder with the program in it.
         (self.root / "scripts").symlink_to(SOURCE_DIR / "scripts")

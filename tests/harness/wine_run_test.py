@@ -18,13 +18,11 @@ import subprocess
 import sys
 import tempfile
 import textwrap
-import time
 import unittest
 
+from wine_stubs import BOUND, STUB_WINEBOOT, install_stubs, wait_for
+
 SOURCE_DIR = pathlib.Path(".")
-# Every wait here is for a state; the bound only keeps a broken script from
-# hanging the suite.
-BOUND = 180
 
 PASSED = """[==========] Running 1 test from 1 test suite.
 [ RUN      ] Case.Works
@@ -113,10 +111,6 @@ python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])'
 while :; do sleep 1; done
 """
 
-STUB_WINEBOOT = r"""#!/usr/bin/env bash
-mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
-"""
-
 
 def alive(pid):
     try:
@@ -145,23 +139,12 @@ def children_named(parent, name):
     return found
 
 
-def wait_for(condition, what):
-    deadline = time.monotonic() + BOUND
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(f"not within {BOUND} s: {what}")
-        time.sleep(0.01)
-
-
 class WineRunTest(unittest.TestCase):
     def setUp(self):
         self.root = pathlib.Path(tempfile.mkdtemp(prefix="wine-run-test."))
         self.bin = self.root / "bin"
-        self.bin.mkdir()
-        for name, text in (("wine", STUB_WINE), ("wineserver", STUB_WINESERVER), ("wineboot", STUB_WINEBOOT),
-                           ("Xvfb", STUB_XVFB)):
-            (self.bin / name).write_text(text)
-            (self.bin / name).chmod(0o755)
+        install_stubs(self.bin, (("wine", STUB_WINE), ("wineserver", STUB_WINESERVER), ("wineboot", STUB_WINEBOOT),
+                                 ("Xvfb", STUB_XVFB)))
         self.build = self.root / "build"
         (self.build / "tests").mkdir(parents=True)
         (self.build / "CMakeCache.txt").write_text("")

@@ -56,20 +56,6 @@ struct GateCase {
 
 void PrintTo(const GateCase& c, std::ostream* out) { *out << c.label; }
 
-// The visible dialogs (#32770) of `thread`: the boxes and the file dialog.
-BOOL CALLBACK CollectDialog(HWND window, LPARAM found) {
-  if (IsWindowVisible(window) && guidriver::ClassNameOf(window) == L"#32770") {
-    reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
-  }
-  return TRUE;
-}
-
-std::vector<HWND> DialogsOf(DWORD thread) {
-  std::vector<HWND> dialogs;
-  EnumThreadWindows(thread, &CollectDialog, reinterpret_cast<LPARAM>(&dialogs));
-  return dialogs;
-}
-
 bool IsWarning(HWND dialog) { return guidriver::IsMessageBox(dialog) && GetDlgItem(dialog, IDCANCEL) != nullptr; }
 bool IsErrorBox(HWND dialog) { return guidriver::IsMessageBox(dialog) && GetDlgItem(dialog, IDCANCEL) == nullptr; }
 
@@ -125,7 +111,7 @@ class FormGate : public testing::TestWithParam<GateCase> {
 
   bool Seen(Step step) const {
     if (step == Step::Run) return running_;
-    for (const HWND dialog : DialogsOf(thread_)) {
+    for (const HWND dialog : guidriver::ThreadDialogs(thread_)) {
       if ((step == Step::Warning && IsWarning(dialog)) ||
           (step == Step::FileDialog && guidriver::IsFileDialog(dialog)) ||
           (step == Step::ErrorBox && IsErrorBox(dialog))) {
@@ -173,7 +159,7 @@ class FormGate : public testing::TestWithParam<GateCase> {
       release_ = true;
       return;
     }
-    for (const HWND dialog : DialogsOf(thread_)) {
+    for (const HWND dialog : guidriver::ThreadDialogs(thread_)) {
       if (step == Step::FileDialog && guidriver::IsFileDialog(dialog)) {
         guidriver::ConfirmFileDialog(dialog, L"C:\\chosen.dat");
       } else if (step != Step::FileDialog && guidriver::IsMessageBox(dialog)) {
@@ -197,7 +183,7 @@ class FormGate : public testing::TestWithParam<GateCase> {
     }
     WaitUntil([&] {
       release_ = true;
-      for (const HWND dialog : DialogsOf(thread_)) guidriver::CancelDialog(dialog);
+      for (const HWND dialog : guidriver::ThreadDialogs(thread_)) guidriver::CancelDialog(dialog);
       return entries_ > 0 && depth_ == 0;
     });
     driven_ = true;
@@ -407,7 +393,7 @@ TEST(ProgramStart, AFormThatCannotBeMadeSaysWhyInABox) {
   std::thread driver([&] {
     HWND box = nullptr;
     WaitUntil([&] {
-      for (const HWND dialog : DialogsOf(thread)) {
+      for (const HWND dialog : guidriver::ThreadDialogs(thread)) {
         if (guidriver::IsMessageBox(dialog)) box = dialog;
       }
       return box != nullptr || returned;

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 struct KeptCase {
   const char* label;
   std::size_t nameLength;  // of the file name in the temporary folder
@@ -24,12 +23,6 @@ struct KeptCase {
 };
 
 void PrintTo(const KeptCase& c, std::ostream* out) { *out << c.label; }
-
-BOOL CALLBACK FindFileDialog(HWND window, LPARAM found) {
-  if (!IsWindowVisible(window) || !guidriver::IsFileDialog(window)) return TRUE;
-  *reinterpret_cast<HWND*>(found) = window;
-  return FALSE;
-}
 
 class OpenDialogKeeps : public testing::TestWithParam<KeptCase> {};
 
@@ -47,7 +40,9 @@ TEST_P(OpenDialogKeeps, ThePathAsGivenAndOffersItOnlyWhole) {
   std::thread driver([&] {
     HWND open = nullptr;
     seen = guidriver::WaitUntil([&] {
-      EnumThreadWindows(thread, &FindFileDialog, reinterpret_cast<LPARAM>(&open));
+      for (const HWND shown : guidriver::ThreadDialogs(thread)) {
+        if (guidriver::IsFileDialog(shown)) open = shown;
+      }
       return open != nullptr;
     });
     if (!seen) return;

@@ -60,19 +60,6 @@ struct AskCase {
 
 void PrintTo(const AskCase& c, std::ostream* out) { *out << c.label; }
 
-BOOL CALLBACK CollectDialog(HWND window, LPARAM found) {
-  if (IsWindowVisible(window) && guidriver::ClassNameOf(window) == L"#32770") {
-    reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
-  }
-  return TRUE;
-}
-
-HWND DialogOf(DWORD thread) {
-  std::vector<HWND> dialogs;
-  EnumThreadWindows(thread, &CollectDialog, reinterpret_cast<LPARAM>(&dialogs));
-  return dialogs.empty() ? nullptr : dialogs.front();
-}
-
 class AskTask : public testing::TestWithParam<AskCase> {};
 
 TEST_P(AskTask, GivesTheIdOfTheAnswerOrNothingAfterAQuit) {
@@ -85,12 +72,17 @@ TEST_P(AskTask, GivesTheIdOfTheAnswerOrNothingAfterAQuit) {
   bool hadAnswers = false;
   std::thread user([&] {
     HWND dialog = nullptr;
-    if (!WaitUntil([&] { return (dialog = DialogOf(formThread)) != nullptr; })) return;
+    if (!WaitUntil([&] {
+          const std::vector<HWND> dialogs = guidriver::ThreadDialogs(formThread);
+          if (!dialogs.empty()) dialog = dialogs.front();
+          return dialog != nullptr;
+        })) {
+      return;
+    }
     wasBox = guidriver::IsMessageBox(dialog);
     hadAnswers = GetDlgItem(dialog, IDYES) != nullptr && GetDlgItem(dialog, IDNO) != nullptr &&
                  GetDlgItem(dialog, IDCANCEL) != nullptr;
-    if (wasBox) shownText = guidriver::ReadMessageBox(dialog).Text;
-    if (!wasBox) shownText = guidriver::WindowText(GetDlgItem(dialog, IDYES));
+    shownText = wasBox ? guidriver::ReadMessageBox(dialog).Text : guidriver::WindowText(GetDlgItem(dialog, IDYES));
     switch (c.answer) {
       case Answer::Yes:
         guidriver::PressButton(dialog, IDYES);

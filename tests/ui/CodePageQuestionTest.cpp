@@ -70,10 +70,8 @@ const std::string kNoCharacter = "\x85\x40";
 
 ListRecord Item(const std::wstring& name, const std::wstring& path, const std::wstring& params,
                 const std::wstring& workDir, const std::wstring& iconFile, const std::wstring& description) {
-  ListRecord record = testsupport::Roomy(listbuilder::MakeListRecord(ShiftJis(name), ShiftJis(path), ShiftJis(params),
-                                                                     ShiftJis(workDir), ShiftJis(iconFile),
-                                                                     ShiftJis(description)));
-  return record;
+  return testsupport::Roomy(listbuilder::MakeListRecord(ShiftJis(name), ShiftJis(path), ShiftJis(params),
+                                                        ShiftJis(workDir), ShiftJis(iconFile), ShiftJis(description)));
 }
 
 // Japanese in every text; ソ (83 5C) and 表 (95 5C) put a 0x5C second byte
@@ -129,10 +127,10 @@ std::wstring QuestionText(HWND question) {
   return shown;
 }
 
-// "a" occurs in "text".
+// `part` occurs in `text`.
 bool Shows(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
-// Everything under `folder` but the program, as "relative\\name", in order.
+// Everything under `folder` but the program, as "relative\\name".
 void CollectTree(const std::wstring& folder, const std::wstring& relative, std::vector<std::wstring>& names) {
   WIN32_FIND_DATAW found{};
   const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
@@ -146,9 +144,9 @@ void CollectTree(const std::wstring& folder, const std::wstring& relative, std::
     }
   } while (FindNextFileW(search, &found));
   FindClose(search);
-  std::sort(names.begin(), names.end());
 }
 
+// The same, in order.
 std::vector<std::wstring> Tree(const std::u16string& folder) {
   std::vector<std::wstring> names;
   CollectTree(text::ToWide(folder), L"", names);
@@ -284,19 +282,6 @@ class CodePageQuestion : public testing::Test {
     return text::ToWide(path);
   }
 
-  // The first of the product's dialogs that `isWanted` accepts; null when
-  // none shows in time.
-  HWND WaitForDialog(const ProductProcess& product, bool (*isWanted)(HWND)) {
-    HWND found = nullptr;
-    WaitUntil([&] {
-      for (HWND open : product.Dialogs()) {
-        if (isWanted(open)) found = open;
-      }
-      return found != nullptr;
-    });
-    return found;
-  }
-
   // Any box or dialog of the product.
   static bool IsAnyDialog(HWND dialog) { return IsMessageBox(dialog) || IsFileDialog(dialog) || IsQuestion(dialog); }
 
@@ -306,7 +291,7 @@ class CodePageQuestion : public testing::Test {
   // and folder. Null when another dialog shows, or none.
   HWND WaitForQuestion(const ProductProcess& product, unsigned codePage, const std::wstring& listPath) {
     // Not the file dialog, which may still show as it closes.
-    const HWND dialog = WaitForDialog(product, [](HWND open) { return IsQuestion(open) || IsMessageBox(open); });
+    const HWND dialog = product.WaitForDialog([](HWND open) { return IsQuestion(open) || IsMessageBox(open); });
     if (dialog == nullptr || !IsQuestion(dialog)) {
       ADD_FAILURE() << (dialog == nullptr ? "no question" : "another box in place of the question");
       return nullptr;
@@ -382,7 +367,7 @@ TEST_F(CodePageQuestion, ComesAfterTheFileDialogOnlyForAListThatReadsDifferently
   const HWND button = ChildControls(form_).at(0).Handle;
 
   PostMessageW(button, BM_CLICK, 0, 0);
-  HWND dialog = WaitForDialog(*product, IsAnyDialog);
+  HWND dialog = product->WaitForDialog(IsAnyDialog);
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(IsFileDialog(dialog)) << "the file dialog comes first";
   ConfirmFileDialog(dialog, WriteList(AsciiList(), u"ascii.dat"));
@@ -393,7 +378,7 @@ TEST_F(CodePageQuestion, ComesAfterTheFileDialogOnlyForAListThatReadsDifferently
                                                           L"_static\\Editor.lnk"}));
 
   PostMessageW(button, BM_CLICK, 0, 0);
-  dialog = WaitForDialog(*product, IsAnyDialog);
+  dialog = product->WaitForDialog(IsAnyDialog);
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(IsFileDialog(dialog)) << "the file dialog comes first";
   const std::wstring japanese = WriteList(JapaneseList(), u"japanese.dat");
@@ -492,7 +477,7 @@ TEST_F(CodePageQuestion, ADamagedListWritesWhatLiesBeforeTheDamageThenShowsTheEr
   ASSERT_NE(question, nullptr);
   EXPECT_TRUE(Shows(QuestionText(question), L"_static\\説明のメモ.lnk"));
   PressButton(question, IDYES);
-  const HWND error = WaitForDialog(*product, IsMessageBox);
+  const HWND error = product->WaitForDialog(IsMessageBox);
   ASSERT_NE(error, nullptr) << "no format error";
   EXPECT_TRUE(Shows(ReadMessageBox(error).Text, list)) << "the error names the list";
   const std::vector<std::wstring> names = Tree(exe.Path());
@@ -510,7 +495,7 @@ TEST_F(CodePageQuestion, AListThatCannotBeReadShowsItsErrorWithNoQuestion) {
   const std::wstring japanese = WriteList(JapaneseList(), u"japanese.dat");
   const auto product = Start(exe.Path(), L"C.UTF-8", {missing, japanese});
   ASSERT_NE(form_, nullptr);
-  const HWND error = WaitForDialog(*product, [](HWND open) { return IsMessageBox(open) || IsQuestion(open); });
+  const HWND error = product->WaitForDialog([](HWND open) { return IsMessageBox(open) || IsQuestion(open); });
   ASSERT_NE(error, nullptr);
   ASSERT_TRUE(IsMessageBox(error)) << "a question about a list that cannot be read";
   EXPECT_TRUE(Shows(ReadMessageBox(error).Text, missing));
@@ -526,12 +511,28 @@ TEST_F(CodePageQuestion, AListThatCannotBeReadShowsItsErrorWithNoQuestion) {
   EXPECT_TRUE(Tree(exe.Path()).empty());
 }
 
-// On UTF-8 (65001) the Japanese list reads differently too.
-TEST_F(CodePageQuestion, ComesOnUtf8Too) {
+// "Cancel" on a command line's list: no run, nothing written. On UTF-8
+// (65001) the Japanese list reads differently too, and is asked about.
+struct CancelCase {
+  const char* label;
+  const wchar_t* locale;
+  unsigned codePage;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.label; }
+
+class CodePageQuestionCancelled : public CodePageQuestion, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CodePageQuestionCancelled, WritesNothing) {
   TempFolder exe;
-  ASSERT_NO_FATAL_FAILURE(ConvertIn(exe.Path(), L"hi_IN.UTF-8", 65001, IDCANCEL));
+  ASSERT_NO_FATAL_FAILURE(ConvertIn(exe.Path(), GetParam().locale, GetParam().codePage, IDCANCEL));
   EXPECT_TRUE(Tree(exe.Path()).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(CodePages, CodePageQuestionCancelled,
+                         testing::Values(CancelCase{"code page 1252", L"C.UTF-8", 1252},
+                                         CancelCase{"UTF-8, code page 65001", L"hi_IN.UTF-8", 65001}),
+                         testsupport::LabelName());
 
 // "Yes" on 1252 writes the folders, names and shortcut values a Japanese
 // system writes for the same list; there no question comes.
@@ -541,7 +542,7 @@ TEST_F(CodePageQuestion, YesWritesWhatAJapaneseSystemWrites) {
   ASSERT_NO_FATAL_FAILURE(ConvertIn(onShiftJis.Path(), L"ja_JP.UTF-8", platform::kShiftJis, 0));
   ASSERT_NO_FATAL_FAILURE(ConvertIn(onOther.Path(), L"C.UTF-8", 1252, IDYES));
 
-  const std::vector<std::wstring> expected = {
+  std::vector<std::wstring> expected = {
       L"_static",
       L"_static\\説明のメモ.lnk",
       L"表示ソフト",
@@ -550,12 +551,11 @@ TEST_F(CodePageQuestion, YesWritesWhatAJapaneseSystemWrites) {
       L"表示ソフト\\ソース表.lnk",
       L"表示ソフト\\表示.lnk",
   };
-  std::vector<std::wstring> sortedExpected = expected;
-  std::sort(sortedExpected.begin(), sortedExpected.end());
-  EXPECT_EQ(Tree(onShiftJis.Path()), sortedExpected) << "a Japanese system's names";
-  EXPECT_EQ(Tree(onOther.Path()), sortedExpected);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Tree(onShiftJis.Path()), expected) << "a Japanese system's names";
+  EXPECT_EQ(Tree(onOther.Path()), expected);
 
-  for (const std::wstring& name : sortedExpected) {
+  for (const std::wstring& name : expected) {
     if (name.size() < 4 || name.substr(name.size() - 4) != L".lnk") continue;
     SCOPED_TRACE(text::Utf16ToUtf8(text::FromWide(name)));
     const std::u16string relative = text::FromWide(name);
@@ -604,13 +604,6 @@ TEST_F(CodePageQuestion, NoReadsTheListByTheSystemsCodePage) {
                                              text::FromWide(asRead(L"ソース表")) + u".lnk"));
   EXPECT_EQ(read.Arguments, Decoded(1252, ShiftJis(L"/開く 表.txt")));
   EXPECT_EQ(read.WorkingDirectory, Decoded(1252, ShiftJis(L"C:\\作業\\ソ")));
-}
-
-// "Cancel" on a command line's list: no run, nothing written.
-TEST_F(CodePageQuestion, CancelWritesNothing) {
-  TempFolder exe;
-  ASSERT_NO_FATAL_FAILURE(ConvertIn(exe.Path(), L"C.UTF-8", 1252, IDCANCEL));
-  EXPECT_TRUE(Tree(exe.Path()).empty());
 }
 
 }  // namespace

@@ -122,29 +122,16 @@ class MainWindow : public testing::Test {
     return path;
   }
 
-  // The product's open dialog that `isWanted` accepts, once it shows; null
-  // when none shows in time.
-  HWND WaitForDialog(bool (*isWanted)(HWND)) {
-    HWND dialog = nullptr;
-    WaitUntil([&] {
-      for (HWND open : product_->Dialogs()) {
-        if (isWanted(open)) dialog = open;
-      }
-      return dialog != nullptr;
-    });
-    return dialog;
-  }
-
   HWND OpenFileDialog() {
     PostMessageW(button1_, BM_CLICK, 0, 0);
-    return WaitForDialog(IsFileDialog);
+    return product_->WaitForDialog(IsFileDialog);
   }
 
   // Generous: a long run under Wine, with other test programs beside it, can
   // take half a minute; the wait ends as soon as the run does.
   void WaitForIdle() { ASSERT_TRUE(WaitUntil([&] { return IsIdle(*product_, form_); })) << "the run did not end"; }
 
-  HWND WaitForMessageBox() { return WaitForDialog(IsMessageBox); }
+  HWND WaitForMessageBox() { return product_->WaitForDialog(IsMessageBox); }
 
   // Starts a run on `listPath` that is to end in the error box, and returns
   // that box; null when the file dialog or the box did not show.
@@ -161,37 +148,6 @@ class MainWindow : public testing::Test {
     ASSERT_NE(dialog, nullptr) << "no file dialog";
     ConfirmFileDialog(dialog, Wide(listPath));
     WaitForIdle();
-  }
-
-  // A warning (the box `waitForWarning` finds) comes before the dialog and,
-  // once for all of them, before the runs of `droppedCount` dropped lists,
-  // the first of them `secondList`; each answered OK, the runs follow.
-  // `answer`: the button that lets the runs go on (OK, or Yes for the code-page question).
-  void ExpectRunsAfterOk(const std::function<HWND()>& waitForWarning, const std::string& secondList,
-                         int droppedCount, int answer = IDOK) {
-    auto press = [answer](HWND box) {
-      PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, answer)));
-    };
-    const std::string list = WriteList(TwoGroupList());
-    PostMessageW(button1_, BM_CLICK, 0, 0);
-    HWND box = waitForWarning();
-    ASSERT_NE(box, nullptr) << "no warning";
-    press(box);
-    const HWND dialog = WaitForDialog(IsFileDialog);
-    ASSERT_NE(dialog, nullptr) << "no file dialog after OK";
-    ConfirmFileDialog(dialog, Wide(list));
-    WaitForIdle();
-    EXPECT_TRUE(Exists(Output("_static\\Editor.lnk")));
-
-    std::vector<std::wstring> dropped = {Wide(WriteList(secondList, "second.dat"))};
-    if (droppedCount > 1) dropped.push_back(Wide(list));
-    product_->DropFiles(form_, dropped);
-    box = waitForWarning();
-    ASSERT_NE(box, nullptr) << "no warning before the dropped lists' runs";
-    EXPECT_FALSE(Exists(Output("Tools"))) << "the runs wait for the answer";
-    press(box);
-    ASSERT_TRUE(WaitUntil([&] { return Exists(Output("Tools\\Paint.lnk")) && IsIdle(*product_, form_); }))
-        << "one warning for all the dropped lists";
   }
 
   void Choose(HWND radioButton) {
@@ -890,8 +846,27 @@ TEST_F(MainWindowInTheTemporaryFolder, NamesItsFolderInItsLongFormWhenStartedByI
   WaitForIdle();
 }
 
+// The warning comes before the file dialog and before a dropped list's run;
+// each answered OK, the run follows.
 TEST_F(MainWindowInTheTemporaryFolder, GoesOnAfterOkFromTheButtonAndFromADrop) {
-  ExpectRunsAfterOk([this] { return WaitForWarning(); }, SecondList(), 1);
+  const std::string list = WriteList(TwoGroupList());
+  PostMessageW(button1_, BM_CLICK, 0, 0);
+  HWND box = WaitForWarning();
+  ASSERT_NE(box, nullptr) << "no warning";
+  PressOk(box);
+  const HWND dialog = product_->WaitForDialog(IsFileDialog);
+  ASSERT_NE(dialog, nullptr) << "no file dialog after OK";
+  ConfirmFileDialog(dialog, Wide(list));
+  WaitForIdle();
+  EXPECT_TRUE(Exists(Output("_static\\Editor.lnk")));
+
+  product_->DropFiles(form_, {Wide(WriteList(SecondList(), "second.dat"))});
+  box = WaitForWarning();
+  ASSERT_NE(box, nullptr) << "no warning before the dropped list's run";
+  EXPECT_FALSE(Exists(Output("Tools"))) << "the run waits for the answer";
+  PressOk(box);
+  ASSERT_TRUE(WaitUntil([&] { return Exists(Output("Tools\\Paint.lnk")) && IsIdle(*product_, form_); }))
+      << "the dropped list's run after OK";
 }
 
 // ---- Stopping a run, and what an ended run leaves ----

@@ -30,6 +30,13 @@ BOOL CALLBACK CollectDialogs(HWND window, LPARAM parameter) {
   return TRUE;
 }
 
+BOOL CALLBACK CollectVisibleDialogs(HWND window, LPARAM found) {
+  if (IsWindowVisible(window) && ClassNameOf(window) == L"#32770") {
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+  }
+  return TRUE;
+}
+
 struct CaptionSearch {
   DWORD ProcessId;
   const std::wstring* Caption;
@@ -223,10 +230,29 @@ std::vector<HWND> ProductProcess::Dialogs() const {
   return search.Found;
 }
 
+HWND ProductProcess::WaitForDialog(bool (*isWanted)(HWND), std::chrono::milliseconds timeout) const {
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        for (const HWND open : Dialogs()) {
+          if (isWanted(open)) found = open;
+        }
+        return found != nullptr;
+      },
+      timeout);
+  return found;
+}
+
 bool ProductProcess::HasDialogWindow() const {
   DialogSearch search{info_.dwProcessId, true, {}};
   EnumWindows(&CollectDialogs, reinterpret_cast<LPARAM>(&search));
   return !search.Found.empty();
+}
+
+std::vector<HWND> ThreadDialogs(DWORD thread) {
+  std::vector<HWND> found;
+  EnumThreadWindows(thread, &CollectVisibleDialogs, reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 bool IsFileDialog(HWND dialog) { return GetDlgItem(dialog, kFileNameComboId) != nullptr; }

@@ -86,6 +86,8 @@ class ProductProcess {
   HWND WaitForWindow(const std::wstring& caption, std::chrono::milliseconds timeout = kStateBound) const;
   // The process's visible dialogs (class #32770), such as the file dialog or a message box.
   std::vector<HWND> Dialogs() const;
+  // The first of them that `isWanted` accepts; null when none shows in time.
+  HWND WaitForDialog(bool (*isWanted)(HWND), std::chrono::milliseconds timeout = kStateBound) const;
   // Whether any dialog of the process exists, shown or not. A dialog that
   // has been answered is hidden first and destroyed a moment later, when
   // its modal loop has ended; until then the program is still inside it.
@@ -97,6 +99,10 @@ class ProductProcess {
 
   PROCESS_INFORMATION info_{};
 };
+
+// The visible dialogs (class #32770) of `thread`, such as the boxes and the
+// file dialog a form of the test's own process shows.
+std::vector<HWND> ThreadDialogs(DWORD thread);
 
 // A file dialog under Wine has the file-name combo box (cmb13, 0x47C).
 bool IsFileDialog(HWND dialog);
